@@ -18,32 +18,99 @@ namespace {
 // letter's ascender at the smallest print a page is read at.
 constexpr int kMostSide = 1600;
 // A mark of a letter (or of a few letters run together): at least this many
-// pixels, no taller than this share of the page's shorter side, and no wider
-// than this share.
+// pixels, its narrower extent no more than this share of the page's shorter
+// side and its wider no more than this share, whichever way it is turned.
 constexpr int kLeastMarkArea = 3;
 constexpr double kMostMarkHeight = 0.05, kMostMarkWidth = 0.2;
-// Marks whose middles lie closer than this share of the typical mark's
-// height, one above the other, are in one line.
-constexpr double kLineGap = 0.6;
-// A line tells only with this many marks.
+// Marks at least this share of the typical mark's height are letters (or
+// their bodies); smaller ones are dots, commas and accents, left out of lines.
+constexpr double kBodySized = 0.5;
+// Letters side by side in a line lie at most this many typical heights apart
+// and share at least this share of the lower one's height.
+constexpr double kLetterGap = 1.6, kSharedHeight = 0.5;
+// A line tells only with this many letters, and is told in stretches no
+// longer than this many typical heights.
 constexpr size_t kLeastLineMarks = 5;
-// A line's body, where its letters' ink lies thickest: the rows with at
+constexpr double kStretch = 12;
+// A stretch's body, where its letters' ink lies thickest: the rows with at
 // least this share of its thickest row's ink.
 constexpr double kBody = 0.5;
-// The page tells its way up with this share of its letters' ink standing out
-// over their lines' bodies or hanging below them, and one this share of both
-// more than the other.
-constexpr double kLeastTelling = 0.03;
+// A letter's band is that of this many letters either side of it in its line
+// and itself; bands lower than this many pixels tell nothing.
+constexpr size_t kBandReach = 3;
+constexpr double kLeastBand = 3;
+// A letter rises above its band (or hangs below it) by more than this share
+// of the band's height, and not the other way by more than this.
+constexpr double kStandsOut = 0.3, kLevel = 0.15;
+// Marks wider than this many band heights are words run together, which are
+// left to the stretches: most words rise above their band somewhere.
+constexpr double kMostLetterWidth = 1.6;
+// A page's stretches tell its way up with at least this share of their ink
+// above or below their bodies; its letters with at least this many letters
+// rising or hanging, and this share of all its marks; and either with one way
+// this share of both more than the other.
+constexpr double kLeastTelling = 0.03, kLeastVotes = 8, kLeastLetters = 0.01;
 constexpr double kClearlyMore = 0.25;
 // A mark's nearest neighbour is looked for within this many typical marks' sizes.
 constexpr double kNeighbourCells = 2;
+// Where the marks' neighbours and their cover of rows and columns disagree on
+// the lines' direction, this many times as many letters make lines one way
+// as the other tell it.
+constexpr double kClearlyMoreLines = 2;
 // Fewer marks than this are no text.
 constexpr size_t kLeastMarks = 40;
 
 double Median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
+  const size_t half = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + half, values.end());
+  if (values.size() % 2 != 0) return values[half];
+  return (values[half] + *std::max_element(values.begin(), values.begin() + half)) / 2;
 }
+
+// The height of the marks that hold half the marks' area between them, from
+// the low ones up: a letter's, however many specks of dust there are.
+double TypicalHeight(std::vector<cv::Rect> marks) {
+  std::sort(marks.begin(), marks.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.height < b.height; });
+  double all = 0, sum = 0;
+  for (const cv::Rect& m : marks) all += m.area();
+  for (const cv::Rect& m : marks)
+    if ((sum += m.area()) >= all / 2) return m.height;
+  return 0;
+}
+
+cv::Point2d Centre(const cv::Rect& m) { return {m.x + m.width / 2.0, m.y + m.height / 2.0}; }
+
+// Points in square cells, for finding a point's nearest among those in its
+// own cell and the eight around it.
+class MarkGrid {
+ public:
+  explicit MarkGrid(double cell) : cell_(std::max(1.0, cell)) {}
+  void Add(cv::Point2d at, size_t index) { cells_.emplace(CellOf(at), std::pair{at, index}); }
+  // The nearest point's index that `eligible` accepts, if any lies near.
+  template <typename Eligible>
+  std::optional<size_t> Nearest(cv::Point2d at, Eligible eligible) const {
+    const auto [cx, cy] = CellOf(at);
+    double nearest = std::numeric_limits<double>::infinity();
+    std::optional<size_t> found;
+    for (int v = cy - 1; v <= cy + 1; ++v)
+      for (int u = cx - 1; u <= cx + 1; ++u) {
+        const auto [first, last] = cells_.equal_range({u, v});
+        for (auto k = first; k != last; ++k) {
+          const cv::Point2d d = k->second.first - at;
+          if (const double dd = d.dot(d); dd < nearest && eligible(k->second.second))
+            nearest = dd, found = k->second.second;
+        }
+      }
+    return found;
+  }
+
+ private:
+  std::pair<int, int> CellOf(cv::Point2d at) const {
+    return {static_cast<int>(std::floor(at.x / cell_)), static_cast<int>(std::floor(at.y / cell_))};
+  }
+  double cell_;
+  std::multimap<std::pair<int, int>, std::pair<cv::Point2d, size_t>> cells_;
+};
 
 // How unevenly the marks cover the rows (or the columns): the variance of
 // the coverage over the square of its mean.
@@ -69,8 +136,9 @@ Letters LettersOfInk(const cv::Mat& ink) {
   for (int i = 1; i < count; ++i) {
     const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                        stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-    if (stats.at<int>(i, cv::CC_STAT_AREA) >= kLeastMarkArea && box.height <= kMostMarkHeight * shorter &&
-        box.width <= kMostMarkWidth * shorter)
+    if (stats.at<int>(i, cv::CC_STAT_AREA) >= kLeastMarkArea &&
+        std::min(box.height, box.width) <= kMostMarkHeight * shorter &&
+        std::max(box.height, box.width) <= kMostMarkWidth * shorter)
       letters.marks.push_back(box), kept[i] = 255;
   }
   letters.ink.create(ink.size(), CV_8U);
@@ -101,6 +169,16 @@ Letters TurnedQuarter(const Letters& letters) {
   return turned;
 }
 
+namespace {
+
+size_t LettersInLines(const Letters& letters) {
+  size_t count = 0;
+  for (const std::vector<cv::Rect>& line : LinesOf(letters)) count += line.size();
+  return count;
+}
+
+}  // namespace
+
 std::optional<bool> LinesRunAcross(const Letters& letters) {
   // Each mark's nearest neighbour lies beside it in its line, nearer than
   // the next line's marks: the direction most marks find theirs is the lines'.
@@ -108,75 +186,173 @@ std::optional<bool> LinesRunAcross(const Letters& letters) {
   if (marks.size() < 2) return std::nullopt;
   std::vector<double> heights;
   for (const cv::Rect& m : marks) heights.push_back(std::max(m.height, m.width));
-  const int cell = std::max(1, static_cast<int>(kNeighbourCells * Median(heights)));
-  const auto centre = [](const cv::Rect& m) { return cv::Point2d(m.x + m.width / 2.0, m.y + m.height / 2.0); };
-  std::multimap<std::pair<int, int>, size_t> grid;
-  for (size_t i = 0; i < marks.size(); ++i) {
-    const cv::Point2d c = centre(marks[i]);
-    grid.emplace(std::pair{static_cast<int>(c.x) / cell, static_cast<int>(c.y) / cell}, i);
-  }
+  MarkGrid grid(std::max(1, static_cast<int>(kNeighbourCells * Median(heights))));
+  for (size_t i = 0; i < marks.size(); ++i) grid.Add(Centre(marks[i]), i);
   int across = 0, down = 0;
   for (size_t i = 0; i < marks.size(); ++i) {
-    const cv::Point2d c = centre(marks[i]);
-    const int cx = static_cast<int>(c.x) / cell, cy = static_cast<int>(c.y) / cell;
-    double nearest = std::numeric_limits<double>::infinity();
-    cv::Point2d way;
-    for (int v = cy - 1; v <= cy + 1; ++v)
-      for (int u = cx - 1; u <= cx + 1; ++u) {
-        const auto [first, last] = grid.equal_range({u, v});
-        for (auto k = first; k != last; ++k) {
-          if (k->second == i) continue;
-          const cv::Point2d d = centre(marks[k->second]) - c;
-          if (const double dd = d.dot(d); dd < nearest) nearest = dd, way = d;
-        }
-      }
-    if (std::isfinite(nearest)) std::abs(way.x) >= std::abs(way.y) ? ++across : ++down;
+    const std::optional<size_t> nearest = grid.Nearest(Centre(marks[i]), [i](size_t k) { return k != i; });
+    if (!nearest) continue;
+    const cv::Point2d way = Centre(marks[*nearest]) - Centre(marks[i]);
+    std::abs(way.x) >= std::abs(way.y) ? ++across : ++down;
   }
   // Lines cover the rows unevenly, in lines and gaps, and the columns less
   // so; columns of text side by side (a receipt's items and prices) can
-  // turn that round, and close words in handwriting the neighbours: where
-  // the two disagree, the page does not tell.
+  // turn that round, and close words in handwriting the neighbours. Where
+  // the two disagree, the lines followed letter to letter tell, where
+  // clearly more letters make lines one way than the other.
   const bool neighbours = across >= down;
   const bool cover = Unevenness(marks, letters.ink.rows, true) >= Unevenness(marks, letters.ink.cols, false);
-  if (neighbours != cover) return std::nullopt;
-  return neighbours;
+  if (neighbours == cover) return neighbours;
+  const size_t acrossLines = LettersInLines(letters), downLines = LettersInLines(TurnedQuarter(letters));
+  if (acrossLines > kClearlyMoreLines * downLines) return true;
+  if (downLines > kClearlyMoreLines * acrossLines) return false;
+  return std::nullopt;
 }
 
-double UprightEvidence(const Letters& letters) {
-  if (letters.marks.empty()) return 0;
-  std::vector<double> heights;
-  for (const cv::Rect& m : letters.marks) heights.push_back(m.height);
-  const double gap = kLineGap * Median(heights);
-  std::vector<cv::Rect> sorted = letters.marks;
-  const auto middle = [](const cv::Rect& m) { return m.y + m.height / 2.0; };
-  std::sort(sorted.begin(), sorted.end(), [&](const cv::Rect& a, const cv::Rect& b) { return middle(a) < middle(b); });
-  double above = 0, below = 0, all = 0;
-  const auto tell = [&](const std::vector<cv::Rect>& line) {
-    if (line.size() < kLeastLineMarks) return;
-    cv::Rect box = line.front();
-    for (const cv::Rect& m : line) box |= m;
-    std::vector<double> rows(static_cast<size_t>(box.height));
-    for (int y = 0; y < box.height; ++y)
-      rows[y] = cv::countNonZero(letters.ink(cv::Rect(box.x, box.y + y, box.width, 1)));
-    const double thickest = *std::max_element(rows.begin(), rows.end());
-    int top = 0, bottom = box.height - 1;
-    while (rows[top] < kBody * thickest) ++top;
-    while (rows[bottom] < kBody * thickest) --bottom;
-    for (int y = 0; y < box.height; ++y) {
-      all += rows[y];
-      if (y < top) above += rows[y];
-      if (y > bottom) below += rows[y];
-    }
+std::vector<std::vector<cv::Rect>> LinesOf(const Letters& letters) {
+  const std::vector<cv::Rect>& marks = letters.marks;
+  if (marks.empty()) return {};
+  const double typical = TypicalHeight(marks);
+  std::vector<size_t> bodies;
+  for (size_t i = 0; i < marks.size(); ++i)
+    if (marks[i].height >= kBodySized * typical) bodies.push_back(i);
+  std::sort(bodies.begin(), bodies.end(), [&](size_t a, size_t b) { return marks[a].x < marks[b].x; });
+  // Each letter joins its nearest neighbour to the right that shares much
+  // of its height: a line is followed letter by letter, however it slants
+  // or bends across the page.
+  std::vector<size_t> group(marks.size());
+  for (size_t i = 0; i < group.size(); ++i) group[i] = i;
+  const auto root = [&](size_t i) {
+    while (group[i] != i) i = group[i] = group[group[i]];
+    return i;
   };
-  std::vector<cv::Rect> line;
-  for (const cv::Rect& m : sorted) {
-    if (!line.empty() && middle(m) - middle(line.back()) > gap) tell(line), line.clear();
-    line.push_back(m);
+  const double reach = kLetterGap * typical;
+  for (size_t k = 0; k < bodies.size(); ++k) {
+    const cv::Rect& a = marks[bodies[k]];
+    std::optional<size_t> nearest;
+    int nearestGap = 0;
+    for (size_t n = k + 1; n < bodies.size() && marks[bodies[n]].x <= a.x + a.width + reach; ++n) {
+      const cv::Rect& b = marks[bodies[n]];
+      const int shared = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+      const int gap = std::max(0, b.x - (a.x + a.width));
+      if (2 * b.x + b.width <= 2 * a.x + a.width || shared < kSharedHeight * std::min(a.height, b.height)) continue;
+      if (!nearest || gap < nearestGap) nearest = bodies[n], nearestGap = gap;
+    }
+    if (nearest) group[root(bodies[k])] = root(*nearest);
   }
-  tell(line);
+  std::map<size_t, std::vector<cv::Rect>> lines;
+  for (const size_t i : bodies) lines[root(i)].push_back(marks[i]);
+  std::vector<std::vector<cv::Rect>> kept;
+  for (auto& [first, line] : lines)
+    if (line.size() >= kLeastLineMarks) kept.push_back(std::move(line));
+  return kept;
+}
+
+namespace {
+
+// The slope of the line through the middles of `line`'s letters from `from`
+// up to `to`, by least squares: how far down it runs per pixel across.
+double SlopeOf(const std::vector<cv::Rect>& line, size_t from, size_t to) {
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (size_t k = from; k < to; ++k) {
+    const cv::Point2d c = Centre(line[k]);
+    n += 1, sx += c.x, sy += c.y, sxx += c.x * c.x, sxy += c.x * c.y;
+  }
+  const double spread = n * sxx - sx * sx;
+  return spread > 0 ? (n * sxy - sx * sy) / spread : 0;
+}
+
+double LetterEvidence(const std::vector<std::vector<cv::Rect>>& lines, size_t marks) {
+  // Each letter of a line is seen against the band of its neighbours'
+  // bodies (the middle of their tops, the middle of their bottoms, taken
+  // along the line's slope there): upright, more letters rise above it (b,
+  // d, h, capitals among small letters) than hang below it (g, p, y).
+  int up = 0, down = 0;
+  for (const std::vector<cv::Rect>& line : lines) {
+    for (size_t k = 0; k < line.size(); ++k) {
+      const size_t from = k >= kBandReach ? k - kBandReach : 0, to = std::min(line.size(), k + kBandReach + 1);
+      const double slope = SlopeOf(line, from, to), x = Centre(line[k]).x;
+      std::vector<double> tops, bottoms;
+      for (size_t n = from; n < to; ++n) {
+        const double shift = slope * (Centre(line[n]).x - x);
+        tops.push_back(line[n].y - shift), bottoms.push_back(line[n].y + line[n].height - shift);
+      }
+      const double top = Median(tops), bottom = Median(bottoms), height = bottom - top;
+      if (height < kLeastBand || line[k].width > kMostLetterWidth * height) continue;
+      const double rises = (top - line[k].y) / height, hangs = (line[k].y + line[k].height - bottom) / height;
+      if (rises > kStandsOut && hangs < kLevel) ++up;
+      if (hangs > kStandsOut && rises < kLevel) ++down;
+    }
+  }
+  if (up + down < std::max<double>(kLeastVotes, kLeastLetters * marks)) return 0;
+  const double evidence = static_cast<double>(up - down) / (up + down);
+  return std::abs(evidence) >= kClearlyMore ? evidence : 0;
+}
+
+double StretchEvidence(const std::vector<std::vector<cv::Rect>>& lines, const cv::Mat& ink, double typical) {
+  // Each stretch of a line is seen as a whole, its ink counted in rows
+  // along the stretch's slope: the rows where it lies thickest are its
+  // letters' bodies, and upright, more ink rises above them (b, d, h,
+  // capitals) than hangs below them (g, p, y). Stretches short enough to be
+  // straight follow a line that bends, and letters run together into words
+  // count as well as letters apart.
+  double above = 0, below = 0, all = 0;
+  for (const std::vector<cv::Rect>& line : lines)
+    for (size_t from = 0, to = 0; from < line.size(); from = to) {
+      while (to < line.size() && (to == from || line[to].x + line[to].width - line[from].x <= kStretch * typical)) ++to;
+      // The slope from the stretch and as much again either side, as a
+      // few words' middles alone would give it unsteadily.
+      size_t before = from, after = to;
+      while (before > 0 && line[from].x - line[before - 1].x <= kStretch * typical) --before;
+      while (after < line.size() && line[after].x - line[to - 1].x <= kStretch * typical) ++after;
+      const double slope = SlopeOf(line, before, after), x0 = line[from].x;
+      const auto along = [&](int x, int y) { return static_cast<int>(std::lround(y - slope * (x - x0))); };
+      // The stretch's rows reach as far as its letters do; dots within them
+      // (on i and j) count, the next lines' letters beyond them not.
+      cv::Rect box = line[from];
+      int highest = along(box.x, box.y), lowest = highest;
+      for (size_t k = from; k < to; ++k) {
+        // A slanting mark's box reaches past its ink by half its slant.
+        const int middle = line[k].x + line[k].width / 2;
+        const int slant = static_cast<int>(std::abs(slope) * line[k].width / 2);
+        box |= line[k];
+        highest = std::min(highest, along(middle, line[k].y) + slant);
+        lowest = std::max(lowest, along(middle, line[k].y + line[k].height - 1) - slant);
+      }
+      std::map<int, double> rows;
+      for (int y = box.y; y < box.y + box.height; ++y) {
+        const uint8_t* row = ink.ptr<uint8_t>(y);
+        for (int x = box.x; x < box.x + box.width; ++x)
+          if (const int at = along(x, y); row[x] != 0 && at >= highest && at <= lowest) rows[at] += 1;
+      }
+      if (rows.empty()) continue;
+      double thickest = 0;
+      for (const auto& [y, count] : rows) thickest = std::max(thickest, count);
+      int top = rows.rbegin()->first, bottom = rows.begin()->first;
+      for (const auto& [y, count] : rows)
+        if (count >= kBody * thickest) top = std::min(top, y), bottom = std::max(bottom, y);
+      for (const auto& [y, count] : rows) {
+        all += count;
+        if (y < top) above += count;
+        if (y > bottom) below += count;
+      }
+    }
   if (above + below < kLeastTelling * all) return 0;
   const double evidence = (above - below) / (above + below);
   return std::abs(evidence) >= kClearlyMore ? evidence : 0;
+}
+
+}  // namespace
+
+double UprightEvidence(const Letters& letters) {
+  const std::vector<std::vector<cv::Rect>> lines = LinesOf(letters);
+  const double byLetters = LetterEvidence(lines, letters.marks.size());
+  const double byStretches = StretchEvidence(lines, letters.ink, TypicalHeight(letters.marks));
+  // Letters apart tell best where they stand apart (receipts); stretches
+  // where letters run together into words. Each may not tell; where both
+  // do, they must agree.
+  if (byLetters == 0 || byStretches == 0) return byLetters + byStretches;
+  return (byLetters > 0) == (byStretches > 0) ? (byLetters + byStretches) / 2 : 0;
 }
 
 int UprightTurns(const cv::Mat& grey) {
