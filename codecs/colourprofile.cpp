@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/workers.h"
 #include "image/pixmill3.h"
 
 namespace trellimap {
@@ -59,11 +60,18 @@ bool ConvertToSrgb(dib& picture, const std::vector<uint8_t>& profile) {
                                   &cmsDeleteTransform);
   if (transform == nullptr) return false;
   if (bits == 24) {
+    // Rows shared among the cores: a transform between two profiles costs
+    // several times the decoding. One transform serves every thread, each
+    // call keeping its own cache.
     const int32_t w = DibWidth(&picture), h = DibHeight(&picture);
-    for (int32_t y = 0; y < h; ++y) {
-      uint8_t* row = picture.poi + static_cast<int64_t>(y) * picture.bytew;
-      cmsDoTransform(transform.get(), row, row, static_cast<cmsUInt32Number>(w));
-    }
+    const int threads = ThreadsFor(0, int64_t{w} * h);
+    RunWorkers(threads, [&](int part) {
+      for (int32_t y = static_cast<int32_t>(int64_t{h} * part / threads);
+           y < static_cast<int32_t>(int64_t{h} * (part + 1) / threads); ++y) {
+        uint8_t* row = picture.poi + static_cast<int64_t>(y) * picture.bytew;
+        cmsDoTransform(transform.get(), row, row, static_cast<cmsUInt32Number>(w));
+      }
+    });
     return true;
   }
   if (bits > 8 || picture.pmi == nullptr) return false;

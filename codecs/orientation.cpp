@@ -1,5 +1,6 @@
 #include "codecs/orientation.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "image/pixmill3.h"
@@ -44,16 +45,22 @@ bool ApplyOrientation(dib& picture, int orientation) {
   newdib(&turned, W, H, bits, colours > 0 ? picture.pmi : nullptr, colours);
   if (turned.poi == nullptr) return false;
   const Source s = SourceOf(orientation, w, h);
-  for (int32_t y = 0; y < H; ++y) {
-    if (bits == 24) {
-      uint8_t* to = turned.poi + static_cast<int64_t>(H - 1 - y) * turned.bytew;
-      for (int32_t x = 0; x < W; ++x) {
-        const int64_t column = s.column[0] + s.column[1] * x + s.column[2] * y;
-        const int64_t row = s.row[0] + s.row[1] * x + s.row[2] * y;
-        std::memcpy(to + 3 * int64_t{x}, picture.poi + (h - 1 - row) * picture.bytew + 3 * column, 3);
-      }
-      continue;
-    }
+  if (bits == 24) {
+    // In square tiles: a turned row reads a column of the stored picture,
+    // and a tile's columns stay in the cache while they are read.
+    constexpr int32_t kTile = 64;
+    for (int32_t y0 = 0; y0 < H; y0 += kTile)
+      for (int32_t x0 = 0; x0 < W; x0 += kTile)
+        for (int32_t y = y0; y < std::min(H, y0 + kTile); ++y) {
+          uint8_t* to = turned.poi + static_cast<int64_t>(H - 1 - y) * turned.bytew;
+          for (int32_t x = x0; x < std::min(W, x0 + kTile); ++x) {
+            const int64_t column = s.column[0] + s.column[1] * x + s.column[2] * y;
+            const int64_t row = s.row[0] + s.row[1] * x + s.row[2] * y;
+            std::memcpy(to + 3 * int64_t{x}, picture.poi + (h - 1 - row) * picture.bytew + 3 * column, 3);
+          }
+        }
+  }
+  for (int32_t y = 0; y < H && bits != 24; ++y) {
     for (int32_t x = 0; x < W; ++x) {
       const auto column = static_cast<int32_t>(s.column[0] + s.column[1] * x + s.column[2] * y);
       const auto row = static_cast<int32_t>(s.row[0] + s.row[1] * x + s.row[2] * y);

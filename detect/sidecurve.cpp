@@ -1,13 +1,15 @@
 #include "detect/sidecurve.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace trellimap {
 
-double SideCurve::Offset(double t) const {
+double SideCurve::Offset(double t) const { return OffsetAtShare(t / length); }
+
+double SideCurve::OffsetAtShare(double u) const {
   double sum = 0, power = 1;
-  const double u = t / length;
   for (const double c : coefficients) {
     sum += c * power;
     power *= u;
@@ -36,7 +38,7 @@ namespace {
 std::optional<std::vector<double>> SolveWeighted(const std::vector<double>& u, const std::vector<double>& e,
                                                  const std::vector<double>& w, int degree) {
   const int n = degree + 1;
-  std::vector<double> a(static_cast<size_t>(n * (n + 1)), 0.0);
+  std::array<double, 8 * 9> a{};  // n rows of n + 1, on the stack: this runs for every round of every fit
   for (size_t i = 0; i < u.size(); ++i) {
     if (w[i] <= 0) continue;
     double powers[8];
@@ -90,9 +92,11 @@ void ConsensusWeights(const std::vector<double>& u, const std::vector<double>& e
 std::optional<SideCurve> FitSide(const SideCurve& base, const std::vector<Vec>& points, int degree, double spread) {
   if (static_cast<int>(points.size()) < 2 * (degree + 1)) return std::nullopt;
   SideCurve fit = base;
-  std::vector<double> u, e, w(points.size(), 1.0);
+  // `along` is each point's share of the base as Offset reckons it, worked out once.
+  std::vector<double> u, along, e, w(points.size(), 1.0);
   for (const Vec& p : points) {
     u.push_back(base.Along(p) / base.length);
+    along.push_back(u.back() * base.length / base.length);
     e.push_back(base.Across(p));
   }
   // Least absolute offsets first (weights of 1 / |r|), which a crowd of
@@ -113,7 +117,7 @@ std::optional<SideCurve> FitSide(const SideCurve& base, const std::vector<Vec>& 
     const int tukey = round - kAbsoluteRounds + 1;
     const double reach = spread * (tukey <= 0 ? 1 : tukey == 1 ? 4 : tukey == 2 ? 2 : 1);
     for (size_t i = 0; i < points.size(); ++i) {
-      const double r = e[i] - fit.Offset(u[i] * base.length);
+      const double r = e[i] - fit.OffsetAtShare(along[i]);
       if (tukey <= 0) {
         w[i] = 1 / std::max(std::abs(r), 0.1 * spread);
       } else {

@@ -21,6 +21,8 @@ struct SideCurve {
 
   Vec Normal() const { return {-direction.y, direction.x}; }
   double Offset(double t) const;
+  // The offset where the share `u` of the length lies along the base.
+  double OffsetAtShare(double u) const;
   Vec At(double t) const;
   // The base-line distance of p's foot and its offset from the base line.
   double Along(const Vec& p) const;

@@ -62,24 +62,41 @@ std::vector<Chain> Pieces(const cv::Mat& marks) {
   cv::Mat closed, labels, stats, centroids;
   cv::morphologyEx(marks, closed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {gap, 1}));
   const int count = cv::connectedComponentsWithStats(closed, labels, stats, centroids, 8, CV_32S);
-  std::vector<Chain> pieces;
+  // Each piece's columns gathered in one pass over the picture, row by row:
+  // a piece's box alone, read column by column, is slow to read and its
+  // boxes overlap.
+  struct Tally {
+    int inked = 0, top = 0, bottom = 0;
+    double sum = 0;
+  };
+  std::vector<int> firstTally(count, -1);  // where a kept piece's columns start in `tallies`
+  std::vector<Tally> tallies;
   for (int id = 1; id < count; ++id) {
-    const int x0 = stats.at<int>(id, cv::CC_STAT_LEFT), y0 = stats.at<int>(id, cv::CC_STAT_TOP);
     const int w = stats.at<int>(id, cv::CC_STAT_WIDTH), h = stats.at<int>(id, cv::CC_STAT_HEIGHT);
     // A line's box grows tall where it runs at a slant or bends: its
     // thickness is what tells it from a picture or a block of marks.
     if (w < kLeastPiece * size || h < kLeastLineHeight) continue;
-    Chain piece;
-    for (int x = x0; x < x0 + w; ++x) {
-      int inked = 0, top = y0 + h, bottom = y0;
-      double sum = 0;
-      for (int y = y0; y < y0 + h; ++y)
-        if (labels.at<int>(y, x) == id && marks.at<uint8_t>(y, x) != 0) {
-          ++inked, sum += y;
-          top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-      if (inked > 0) piece.columns.push_back({{x + 0.5, sum / inked + 0.5}, bottom - top + 1.0});
+    firstTally[id] = static_cast<int>(tallies.size());
+    tallies.resize(tallies.size() + w);
+  }
+  for (int y = 0; y < marks.rows; ++y) {
+    const int* label = labels.ptr<int>(y);
+    const uint8_t* mark = marks.ptr<uint8_t>(y);
+    for (int x = 0; x < marks.cols; ++x) {
+      if (mark[x] == 0 || label[x] == 0 || firstTally[label[x]] < 0) continue;
+      Tally& t = tallies[firstTally[label[x]] + x - stats.at<int>(label[x], cv::CC_STAT_LEFT)];
+      if (t.inked++ == 0) t.top = y;
+      t.bottom = y, t.sum += y;
     }
+  }
+  std::vector<Chain> pieces;
+  for (int id = 1; id < count; ++id) {
+    if (firstTally[id] < 0) continue;
+    const int x0 = stats.at<int>(id, cv::CC_STAT_LEFT), w = stats.at<int>(id, cv::CC_STAT_WIDTH);
+    Chain piece;
+    for (int x = 0; x < w; ++x)
+      if (const Tally& t = tallies[firstTally[id] + x]; t.inked > 0)
+        piece.columns.push_back({{x0 + x + 0.5, t.sum / t.inked + 0.5}, t.bottom - t.top + 1.0});
     if (piece.columns.size() < 4 || MedianExtent(piece.columns) > kMostLineHeight * size) continue;
     Refit(piece, 1);
     pieces.push_back(std::move(piece));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <opencv2/imgproc.hpp>
 
 #include "detect/tuning.h"
@@ -68,29 +69,39 @@ cv::Mat ReducedLightness(const FullPicture& picture, int longSide, double* scale
   // `longSide`; the last few rows and columns that make no whole square are
   // left out. Then to `longSide` itself, so that the working copy has the
   // same size however large the picture was read.
-  cv::Mat reduced = colour;
-  double kept = 1;  // the share of the picture's width the first step keeps
-  if (const int factor = longer / longSide; factor >= 2) {
-    const cv::Size size(picture.Width() / factor, picture.Height() / factor);
-    const int rows = size.height * factor;
-    const cv::Mat whole = colour(cv::Rect(0, flipped ? colour.rows - rows : 0, size.width * factor, rows));
-    // In two halves at once, each of whole squares: the same means as in one go.
-    reduced.create(size, colour.type());
-    const int half = size.height / 2;
-    RunWorkers(2, [&](int part) {
-      const int from = part == 0 ? 0 : half, to = part == 0 ? half : size.height;
-      cv::Mat into = reduced.rowRange(from, to);
-      cv::resize(whole.rowRange(from * factor, to * factor), into, into.size(), 0, 0, cv::INTER_AREA);
-    });
-    kept = static_cast<double>(size.width * factor) / picture.Width();
-  }
-  const double share = std::min(1.0, static_cast<double>(longSide) / std::max(reduced.cols, reduced.rows));
-  const cv::Size size(std::max(1, static_cast<int>(std::lround(reduced.cols * share))),
-                      std::max(1, static_cast<int>(std::lround(reduced.rows * share))));
-  if (size != reduced.size()) cv::resize(reduced, reduced, size, 0, 0, cv::INTER_AREA);
-  *scale = static_cast<double>(size.width) / (picture.Width() * kept);
-  cv::Mat lightness;  // always a copy: `reduced` may still be the picture itself
-  cv::cvtColor(reduced, lightness, cv::COLOR_BGR2GRAY);
+  // Never past the shorter side: a thin strip keeps a row or column.
+  const int factor = std::max(1, std::min(longer / longSide, std::min(picture.Width(), picture.Height())));
+  const cv::Size first(picture.Width() / factor, picture.Height() / factor);
+  const double share = std::min(1.0, static_cast<double>(longSide) / std::max(first.width, first.height));
+  const cv::Size size(std::max(1, static_cast<int>(std::lround(first.width * share))),
+                      std::max(1, static_cast<int>(std::lround(first.height * share))));
+  const int rows = first.height * factor;
+  const cv::Mat whole = colour(cv::Rect(0, flipped ? colour.rows - rows : 0, first.width * factor, rows));
+  // Both steps in two bands at once, each of whole squares: the same means
+  // as in one go. The second step's weights repeat every so many rows, and
+  // bands that start where they repeat resize as the whole does; where
+  // they never repeat, that step is done on the whole.
+  const int repeats = std::gcd(first.height, size.height);
+  const bool banded = repeats >= 2;
+  const int firstSplit = banded ? repeats / 2 * (first.height / repeats) : first.height / 2;
+  const int split = repeats / 2 * (size.height / repeats);
+  cv::Mat reduced = factor >= 2 ? cv::Mat(first, colour.type()) : whole;
+  cv::Mat lightness(size, CV_8U);  // always a copy: `reduced` may still be the picture itself
+  const auto lighten = [&](const cv::Mat& from, cv::Mat into) {
+    cv::Mat resized = from;
+    if (into.size() != from.size()) cv::resize(from, resized, into.size(), 0, 0, cv::INTER_AREA);
+    cv::cvtColor(resized, into, cv::COLOR_BGR2GRAY);
+  };
+  RunWorkers(2, [&](int band) {
+    const int from = band == 0 ? 0 : firstSplit, to = band == 0 ? firstSplit : first.height;
+    if (from == to) return;  // one row alone
+    cv::Mat into = reduced.rowRange(from, to);
+    if (factor >= 2) cv::resize(whole.rowRange(from * factor, to * factor), into, into.size(), 0, 0, cv::INTER_AREA);
+    if (banded) lighten(into, lightness.rowRange(band == 0 ? 0 : split, band == 0 ? split : size.height));
+  });
+  if (!banded) lighten(reduced, lightness);
+  const double kept = factor >= 2 ? static_cast<double>(first.width * factor) / picture.Width() : 1;
+  *scale = static_cast<double>(size.width) / (picture.Width() * kept);  // kept: the share of the width read
   if (flipped) cv::flip(lightness, lightness, 0);
   return lightness;
 }

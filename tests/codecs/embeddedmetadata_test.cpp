@@ -50,11 +50,19 @@ std::string Base(const TempFolder& folder) {
                       }));
 }
 
+// The same of 320 × 210, large enough to be turned in several tiles and
+// converted on several threads, in `large.bmp`.
+std::string LargeBase(const TempFolder& folder) {
+  return folder.Write("large.bmp", testing::MakeBmp(320, 210, 24, {}, [](int x, int y) {
+                        return static_cast<uint32_t>((x & 255) | y << 8 | ((x >> 8) * 128 + (x + 2 * y) % 128) << 16);
+                      }));
+}
+
 // Each orientation of each format reads as ImageMagick turns the picture
 // stored in the file by what the orientation means.
 TEST(EmbeddedMetadata, PicturesReadUprightInEveryOrientation) {
   TempFolder folder;
-  const std::string base = Base(folder);
+  const std::string base = LargeBase(folder);
   const char* turns[] = {"", "-flop", "-rotate 180", "-flip", "-transpose", "-rotate 90", "-transverse", "-rotate 270"};
   const struct {
     const char* extension;
@@ -115,7 +123,7 @@ TEST(EmbeddedMetadata, NewFormatsReadUpright) {
 // tagged sRGB, it reads as untagged.
 TEST(EmbeddedMetadata, ProfilesOtherThanSrgbAreConvertedToIt) {
   TempFolder folder;
-  const std::string base = Base(folder), profiles = "/usr/share/color/icc/colord/";
+  const std::string base = LargeBase(folder), profiles = "/usr/share/color/icc/colord/";
   for (const char* extension : {"jpg", "png", "tif"}) {
     const std::string plain = folder.Path(std::string("plain.") + extension);
     const std::string wide = folder.Path(std::string("wide.") + extension);

@@ -96,6 +96,56 @@ TEST(ReducedLightness, LargePicturesGiveOneSizeAndTheirScale) {
   }
 }
 
+// A thin strip of a picture, even of one pixel's height, gives a copy of
+// the working size.
+TEST(ReducedLightness, ThinStripsKeepARow) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{20000, 16}, {16, 20000}, {1321, 1}, {900, 2}}) {
+    dib picture{};
+    newdib(&picture, w, h, 24, nullptr, 0);
+    ASSERT_NE(picture.poi, nullptr);
+    double scale = 0;
+    const cv::Mat lightness = ReducedLightness(FullPicture(picture), 660, &scale);
+    EXPECT_EQ(std::max(lightness.cols, lightness.rows), 660) << w << " x " << h;
+    EXPECT_GT(scale, 0);
+    ReleaseDib(&picture);
+  }
+}
+
+// Reduced in two bands at once, a picture gives to the level what it gives
+// reduced in one go: by its whole factor, then to the working size, then
+// made grey; for sizes whose bands split the last step and sizes whose do not.
+TEST(ReducedLightness, BandsGiveWhatOneGoGives) {
+  constexpr int kLong = 660;
+  cv::RNG random(11);
+  for (int round = 0; round < 24; ++round) {
+    // Sides that are multiples of the whole factor: nothing is left out.
+    const int whole = random.uniform(1, 4), side = random.uniform(kLong, kLong + kLong / whole);
+    const int longer = whole * side, shorter = whole * random.uniform(kLong / 3, side + 1);
+    const bool wide = random.uniform(0, 2) == 0;
+    const int w = wide ? longer : shorter, h = wide ? shorter : longer;
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    dib picture{};
+    newdib(&picture, w, h, 24, nullptr, 0);
+    ASSERT_NE(picture.poi, nullptr);
+    cv::Mat(h, static_cast<int>(picture.bytew), CV_8U, picture.poi).forEach<uint8_t>([&](uint8_t& v, const int* at) {
+      v = static_cast<uint8_t>((at[0] * 7 + at[1] * 13 + (at[0] * at[1]) % 29) & 255);
+    });
+    const FullPicture full(picture);
+    bool flipped = false;
+    const cv::Mat& colour = full.Colour(&flipped);
+    double scale = 0;
+    const cv::Mat banded = ReducedLightness(full, kLong, &scale);
+    ASSERT_EQ(std::max(w, h) / kLong, whole);
+    cv::Mat reduced = colour, oneGo;
+    if (whole >= 2) cv::resize(colour, reduced, {w / whole, h / whole}, 0, 0, cv::INTER_AREA);
+    if (reduced.size() != banded.size()) cv::resize(reduced, reduced, banded.size(), 0, 0, cv::INTER_AREA);
+    cv::cvtColor(reduced, oneGo, cv::COLOR_BGR2GRAY);
+    if (flipped) cv::flip(oneGo, oneGo, 0);
+    EXPECT_EQ(cv::norm(banded, oneGo, cv::NORM_INF), 0);
+    ReleaseDib(&picture);
+  }
+}
+
 // The copy turned a quarter reads at each turned point what the copy reads at
 // the point, its slopes turned too; a page turned and turned back is the
 // page, and a bent side of the turned page runs through the turned points.
