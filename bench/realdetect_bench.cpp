@@ -2,7 +2,8 @@
 // hand-labelled pages (the development set beside the source tree, or
 // $TRELLIMAP_REAL_PHOTOS): how many pages are found right (overlap with the
 // label at least 0.95), found wrong, or missed, and how long reading and
-// finding take. Prints `name: number` lines, and one line per photo on stderr;
+// finding take, and how steady finding is when each photo is shot again with
+// a little noise. Prints `name: number` lines, and one line per photo on stderr;
 // nothing when the set is absent. With --time it only reads and finds, as the
 // command line does, and prints the seconds all photos took together.
 
@@ -46,6 +47,33 @@ Found ReadAndFind(const std::string& file) {
   return found;
 }
 
+// Each photo shot again this many times, with a little noise: a page found
+// on one shot and lost on the next was found by luck.
+constexpr int kNoisyShots = 4;
+
+// How the noisy shots of `photo` fare: found right, and found wrong yet trusted.
+struct Steady {
+  int right = 0, wrongTrusted = 0;
+};
+Steady NoisyShots(const testing::RealPhoto& photo) {
+  Steady steady;
+  dib picture{};
+  Reduction reduction{kFindingSide};
+  if (!ReadPictureFile(photo.file, picture, nullptr, &reduction).done()) return steady;
+  for (int shot = 1; shot <= kNoisyShots; ++shot) {
+    dib noisy = testing::WithLittleNoise(picture, static_cast<uint32_t>(shot));
+    std::optional<PageOutline> found = FindPageOutline(noisy);
+    const bool doubtful = found && JudgeOutline(*found, noisy).Doubtful();
+    ReleaseDib(&noisy);
+    if (!found) continue;
+    found->Enlarge(reduction.factor);
+    const bool right = testing::OverlapWithPage(photo, found->Polygon()) >= testing::kRightOverlap;
+    steady.right += right, steady.wrongTrusted += !right && !doubtful;
+  }
+  ReleaseDib(&picture);
+  return steady;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +92,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   int pages = 0, right = 0, wrong = 0, missed = 0, falseFinds = 0, rightDoubted = 0, wrongTrusted = 0;
+  Steady steady;
   double overlapSum = 0, seconds = 0, slowest = 0;
   for (const testing::RealPhoto& photo : photos) {
     const auto start = Clock::now();
@@ -87,6 +116,8 @@ int main(int argc, char** argv) {
       continue;
     }
     ++pages;
+    const Steady shots = NoisyShots(photo);
+    steady.right += shots.right, steady.wrongTrusted += shots.wrongTrusted;
     const double overlap = found.outline ? testing::OverlapWithPage(photo, found.outline->Polygon()) : 0;
     const bool isRight = overlap >= testing::kRightOverlap;
     overlapSum += overlap;
@@ -95,15 +126,19 @@ int main(int argc, char** argv) {
     missed += !found.outline;
     rightDoubted += isRight && doubt.Doubtful();
     wrongTrusted += found.outline && !isRight && !doubt.Doubtful();
-    std::fprintf(stderr, "%s: overlap %.4f%s, confidence %.2f%s%s, %.2f s\n", name.c_str(), overlap,
+    std::fprintf(stderr, "%s: overlap %.4f%s, confidence %.2f%s%s, noisy right %d wrong trusted %d, %.2f s\n",
+                 name.c_str(), overlap,
                  !found.outline            ? " (none found)"
                  : found.outline->fromText ? " (from text)"
                                            : "",
-                 doubt.confidence, doubt.Doubtful() ? ", doubtful: " : "", DoubtWords(doubt.reason), took);
+                 doubt.confidence, doubt.Doubtful() ? ", doubtful: " : "", DoubtWords(doubt.reason), shots.right,
+                 shots.wrongTrusted, took);
   }
   std::printf("real_found: %d of %d (wrong %d, missed %d, found where none is %d)\n", right, pages, wrong, missed,
               falseFinds);
   std::printf("real_doubt: right found doubtful %d, wrong found trusted %d\n", rightDoubted, wrongTrusted);
+  std::printf("real_steady: right on %d of %d noisy shots, wrong trusted on %d\n", steady.right, kNoisyShots * pages,
+              steady.wrongTrusted);
   std::printf("real_overlap: %.4f\n", pages > 0 ? overlapSum / pages : 0.0);
   std::printf("real_detect_s: %.2f (slowest %.2f)\n", seconds / std::max<size_t>(1, photos.size()), slowest);
 }

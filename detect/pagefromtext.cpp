@@ -408,8 +408,12 @@ bool CutsText(const TextPage& text, const Page& page) {
 
 bool TextTellsMore(const WorkingCopy& copy, const TextPage& text, const std::optional<Page>& edges) {
   // A page found from edges that cuts through its own text is a part of the
-  // page (its top lost against a window behind, say), whatever its size.
-  if (edges && CutsText(text, *edges)) return true;
+  // page (its top lost against a window behind, say), where it is not
+  // clearly larger, or where the paper's edge shows round the text: marks
+  // on a textured table (granite, carpet) line up too, and lines running on
+  // from a page into them pass for text it cuts off.
+  if (edges && CutsText(text, *edges))
+    return text.edgesTraced >= kLeastTracedSides || Area(Corners(*edges)) < kNoPartOf * Area(Corners(text.page));
   // Where the edges found nothing, a block of text with the paper's edge
   // traced nearly all round it is a page too (a sheet held up, its edges
   // faint against what lies behind).
@@ -418,6 +422,16 @@ bool TextTellsMore(const WorkingCopy& copy, const TextPage& text, const std::opt
   // elsewhere the page's edges show, and a block of text alone is no page.
   if (!CloseUp(copy, text)) return false;
   if (!edges) return true;
+  // A page whose edge shows all round it, none of its sides the picture's
+  // border, holding the lines whole, is the paper itself: lines bent or
+  // broken where the print meets a table's rules or a shadow tell less than
+  // the paper's own edge.
+  const auto clear = [&] {
+    for (int i = 0; i < 4; ++i)
+      if (AlongBorder(copy, *edges, i)) return false;
+    return true;
+  };
+  if (edges->score >= kTracedAllRound && clear() && OwnText(text, WholeLines(text, *edges))) return false;
   // A page holds its lines of text whole, and its top and bottom follow
   // them: a page found from edges that cuts through its text, or runs across
   // the lines, is some other shape, or has the picture's edges for the

@@ -132,17 +132,13 @@ std::optional<PageOutline> FindPageOutline(const dib& picture, const FindOptions
   // found a page that cuts its own text off (its top lost against a window
   // behind it, say), and in a close-up where they found none, or one that
   // runs across the lines. Text running down the picture is judged so on the
-  // turned copy, where it makes a close-up's page only, and a page from edges
-  // that cuts it is a part of it only where not clearly larger: marks on a
-  // textured table (granite, carpet) line up both ways, and lines running on
-  // from a page into them would pass for text the page cuts off.
+  // turned copy, where it makes a close-up's page only.
   const WorkingCopy& widest = copies.back();
   std::optional<TextTaken> taken = Taken(widest, text.across, best);
   if (const std::optional<TextPage>& down = text.down; down && CloseUp(text.turned, *down)) {
     const int rows = widest.level.rows;
     const std::optional<Page> edges = best ? std::optional(TurnedQuarter(*best, rows)) : std::nullopt;
-    if (!edges || !CutsText(*down, *edges) || Area(Corners(*edges)) < kNoPartOf * Area(Corners(down->page)))
-      taken = Taken(text.turned, down, edges);
+    taken = Taken(text.turned, down, edges);
     if (taken) taken->page = TurnedBack(taken->page, rows);
   }
   if (taken) {

@@ -13,6 +13,11 @@ namespace trellimap {
 
 using namespace tuning;
 
+bool AlongBorder(const WorkingCopy& copy, const Page& page, int i) {
+  return AlongOneBorder(page.corners[i], page.corners[(i + 1) % 4], copy.gradient.cols, copy.gradient.rows,
+                        {kOnBorder, kOnBorder});
+}
+
 namespace {
 
 // The mean share of the sides along which the page's edges show, and in
@@ -26,9 +31,7 @@ double Support(const WorkingCopy& copy, const Page& page, double* least) {
   for (int i = 0; i < 4; ++i) {
     const Stretch s = Inner(page.sides[i], page.corners[i], page.corners[(i + 1) % 4]);
     support[i] = EdgeSupport(copy, page.sides[i], s.t0, s.t1, page.rising[i], kFaint);
-    // A page that fills the picture may end at its border, or run on out of it.
-    along[i] = AlongOneBorder(page.corners[i], page.corners[(i + 1) % 4], copy.gradient.cols, copy.gradient.rows,
-                              {kOnBorder, kOnBorder});
+    along[i] = AlongBorder(copy, page, i);
   }
   const auto mean = [&](int leftOut) {
     double sum = 0;

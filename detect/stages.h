@@ -104,6 +104,9 @@ std::optional<Page> Follow(const WorkingCopy& copy, const Quad& quad);
 // Sets the page's score: the share of its sides along which its edges show,
 // the faintest side counting most when it hardly shows.
 void Score(const WorkingCopy& copy, Page& page);
+// Whether side i runs along the picture's border: a page filling the picture
+// may end there, or run on out of it, and show no edge.
+bool AlongBorder(const WorkingCopy& copy, const Page& page, int i);
 // What a grid over the page's inside, clear of its sides, shows: the share
 // of its points where the working copy has a sharp edge, and the mean
 // lightness once text is closed away (0 black to 1 white).

@@ -303,5 +303,48 @@ TEST(TextTellsMore, WithoutAPageFromEdgesSmallTextNeedsThePapersEdges) {
   EXPECT_TRUE(TextTellsMore(copy, *text, BoxPage(150, 10, 250, 290))) << "across every line";
 }
 
+// A close-up's page from edges that shows its edge all round, clear of the
+// picture's border, and holds the lines whole stands, even leaning across
+// them; shown less, or along the border, the text's page is taken. One that
+// cuts the text is a part of the text's page only where it is not clearly
+// larger, or where the paper's edge shows round the text.
+TEST(TextTellsMore, APageFromEdgesStandsWhereItShowsAllRound) {
+  std::vector<TextLine> block;
+  for (int i = 0; i < 12; ++i) block.push_back(Straight(100, 300, 80 + 12 * i));
+  std::optional<TextPage> text = PageFromText(block);
+  ASSERT_TRUE(text);
+  WorkingCopy copy;
+  copy.lightness = cv::Mat(300, 320, CV_8U);
+  copy.gradient = cv::Mat(300, 320, CV_32F);
+  const auto page = [](std::array<Vec, 4> c, double score) {
+    Page p;
+    for (int i = 0; i < 4; ++i) p.sides[i] = BaseLine(c[i], c[(i + 1) % 4]);
+    EXPECT_TRUE(Meets(p));
+    p.score = score;
+    return p;
+  };
+  const auto box = [&](double left, double top, double right, double bottom, double score) {
+    return page({Vec{left, top}, {right, top}, {right, bottom}, {left, bottom}}, score);
+  };
+  const std::array<Vec, 4> leaning = {Vec{20, 40}, {310, 10}, {315, 280}, {25, 295}};
+  const struct {
+    const char* what;
+    Page edges;
+    int traced;  // sides of the paper's edge traced round the text
+    bool taken;
+  } cases[] = {
+      {"leaning, its edge shown all round", page(leaning, 1.0), 0, false},
+      {"leaning, its edge shown in part", page(leaning, 0.9), 0, true},
+      {"leaning, its right side the border", page({leaning[0], {319.5, 10}, {319.5, 280}, leaning[3]}, 1.0), 0, true},
+      {"cutting the top, clearly larger", box(10, 120, 315, 295, 0.8), 0, false},
+      {"cutting the top, clearly larger, the paper round the text", box(10, 120, 315, 295, 0.8), 3, true},
+      {"cutting the top, hardly larger", box(90, 120, 310, 230, 0.8), 0, true},
+  };
+  for (const auto& c : cases) {
+    text->edgesTraced = c.traced;
+    EXPECT_EQ(TextTellsMore(copy, *text, c.edges), c.taken) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace trellimap

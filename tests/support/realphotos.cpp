@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "tests/support/syntheticphoto.h"
 
@@ -71,6 +72,24 @@ double OverlapWithPage(const RealPhoto& photo, const std::vector<Vec>& found) {
   // Cells of a two-thousandth of the diagonal: fine enough for 0.1 % of overlap, quick on 12 megapixels.
   const double step = std::max(0.5, std::hypot(photo.width, photo.height) / 2000);
   return Overlap(found, photo.outline, photo.width, photo.height, step);
+}
+
+dib WithLittleNoise(const dib& picture, uint32_t seed) {
+  dib noisy{};
+  const int32_t w = DibWidth(&picture), h = DibHeight(&picture);
+  newdib(&noisy, w, h, 24, nullptr, 0);
+  if (noisy.poi == nullptr) return noisy;
+  std::mt19937 random(seed);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t colour = DibPixelColour(picture, x, y), shaken = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t v = colour >> shift & 0xFF, draw = random() % 8;
+        shaken |= (draw == 0 && v < 255 ? v + 1 : draw == 1 && v > 0 ? v - 1 : v) << shift;
+      }
+      setpixel(noisy, x, y, shaken);
+    }
+  return noisy;
 }
 
 }  // namespace trellimap::testing

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/pixmill3.h"
 #include "warp/vec.h"
 
 namespace trellimap::testing {
@@ -31,5 +32,10 @@ std::vector<RealPhoto> ReadRealPhotos(const std::string& folder);
 // over union) with the labelled page of at least this.
 inline constexpr double kRightOverlap = 0.95;
 double OverlapWithPage(const RealPhoto& photo, const std::vector<Vec>& found);
+
+// A 24-bit copy of `picture` with a little noise, as another shot of the
+// same scene has: a quarter of its channel values a level up or down, chosen
+// by `seed`. Whether a page is found must not hang on the last level.
+dib WithLittleNoise(const dib& picture, uint32_t seed);
 
 }  // namespace trellimap::testing
