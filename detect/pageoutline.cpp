@@ -125,9 +125,16 @@ std::optional<PageOutline> FindPageOutline(const dib& picture, const FindOptions
   });
   std::optional<Page> best;
   double bestRank = 0;
+  std::vector<Page> pages;
   for (size_t i = 0; i < kCopies; ++i)
-    if (found[i])
+    if (found[i]) {
+      pages.push_back(*found[i]);
       if (const double rank = Rank(copies[i], *found[i]); !best || rank > bestRank) best = found[i], bestRank = rank;
+    }
+  // One copy's page around the other's stands for it, as among one copy's
+  // pages; the closings differ, and a side the two share may be found a few
+  // pixels apart on them.
+  if (best) best = Around(pages, *best, kDistinct);
   // The lines of text, on the copy with the widest closing: where the edges
   // found a page that cuts its own text off (its top lost against a window
   // behind it, say), and in a close-up where they found none, or one that

@@ -85,8 +85,24 @@ double Rank(const WorkingCopy& copy, const Page& page) {
          (page.polarity > 0 ? 1 : kDarkPage) * inside.light / (1 + kInsideEdges * inside.edges);
 }
 
-bool Encloses(const Page& outer, const Page& inner) {
-  return std::all_of(inner.corners.begin(), inner.corners.end(), [&](const Vec& p) { return Holds(outer, p); });
+bool Encloses(const Page& outer, const Page& inner, double share) {
+  const double reach = share * Distance(outer.corners[0], outer.corners[2]);
+  return std::all_of(inner.corners.begin(), inner.corners.end(), [&](const Vec& p) {
+    for (int i = 0; i < 4; ++i) {
+      const Vec &a = outer.corners[i], &b = outer.corners[(i + 1) % 4];
+      if (Cross(b - a, p - a) < -reach * Distance(a, b)) return false;
+    }
+    return true;
+  });
+}
+
+const Page& Around(const std::vector<Page>& pages, const Page& best, double share) {
+  const Page* chosen = &best;
+  for (const Page& page : pages)
+    if (page.score >= kEnclosingScore * best.score && Area(Corners(page)) > kEnclosingArea * Area(Corners(*chosen)) &&
+        Encloses(page, *chosen, share))
+      chosen = &page;
+  return *chosen;
 }
 
 void Keep(std::vector<Page>& pages, const Page& page) {
@@ -104,13 +120,7 @@ std::optional<Page> Choose(const WorkingCopy& copy, const std::vector<Page>& pag
   for (const Page& page : pages) ranks.push_back(Rank(copy, page));
   const Page& best = pages[std::max_element(ranks.begin(), ranks.end()) - ranks.begin()];
   if (best.score < kLeastScore) return std::nullopt;
-  // A page whose text block shows as a quad of its own: the page is the quad around it.
-  const Page* chosen = &best;
-  for (const Page& page : pages)
-    if (page.score >= kEnclosingScore * best.score && Area(Corners(page)) > kEnclosingArea * Area(Corners(*chosen)) &&
-        Encloses(page, *chosen))
-      chosen = &page;
-  return *chosen;
+  return Around(pages, best, 0);
 }
 
 }  // namespace trellimap

@@ -116,8 +116,14 @@ struct Inside {
 Inside InsideOf(const WorkingCopy& copy, const Page& page);
 // How likely the page is the one the picture shows.
 double Rank(const WorkingCopy& copy, const Page& page);
-// Whether every corner of `inner` lies inside `outer` (both clockwise).
-bool Encloses(const Page& outer, const Page& inner);
+// Whether every corner of `inner` lies inside `outer` (both clockwise), or
+// within `share` of the outer's diagonal outside its sides.
+bool Encloses(const Page& outer, const Page& inner, double share = 0);
+// Of `pages`, the one around `best` that stands for it, enclosing it as
+// Encloses with `share` has it: a page whose text block, or whose part above
+// a rule across it, shows as a quad of its own is the quad around it, where
+// that scores nearly as well. `best` itself where none does.
+const Page& Around(const std::vector<Page>& pages, const Page& best, double share);
 // Adds the page to `pages`, or where one there has nearly the same corners,
 // keeps the better scoring of the two in its place.
 void Keep(std::vector<Page>& pages, const Page& page);

@@ -100,19 +100,49 @@ TEST(Rank, PrefersClearLargeLightPages) {
   for (const Case& c : cases) EXPECT_GT(c.higher, c.lower) << c.name;
 }
 
+// Every corner inside, or within the share of the outer's diagonal (200)
+// outside it.
 TEST(Encloses, HoldsEveryCornerInside) {
   struct Case {
     Quad inner;
+    double share;
     bool enclosed;
   };
   const Quad outer = Box(40, 30, 200, 150);
   const Case cases[] = {
-      {Box(60, 50, 180, 130), true},
-      {outer, true},
-      {Box(60, 50, 210, 130), false},
-      {Box(10, 10, 30, 20), false},
+      {Box(60, 50, 180, 130), 0, true},    {outer, 0, true},
+      {Box(60, 50, 210, 130), 0, false},   {Box(60, 50, 210, 130), 0.04, false},
+      {Box(60, 50, 210, 130), 0.06, true}, {Box(10, 10, 30, 20), 0.06, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(Encloses(PageOf(outer), PageOf(c.inner)), c.enclosed);
+  for (const Case& c : cases) EXPECT_EQ(Encloses(PageOf(outer), PageOf(c.inner), c.share), c.enclosed);
+}
+
+// A page around the best, clearly larger and scoring nearly as well, stands
+// for it; the largest such one where several do.
+TEST(Around, TakesTheClearlyLargerPageThatHoldsTheBest) {
+  const auto scored = [](const Quad& quad, double score) {
+    Page page = PageOf(quad);
+    page.score = score;
+    return page;
+  };
+  const Page best = scored(Box(60, 50, 180, 110), 1);
+  const struct {
+    const char* what;
+    Page other;
+    double share;
+    bool taken;
+  } cases[] = {
+      {"around it", scored(Box(50, 40, 190, 150), 0.9), 0, true},
+      {"around it, scoring too little", scored(Box(50, 40, 190, 150), 0.8), 0, false},
+      {"around it, hardly larger", scored(Box(57, 48, 183, 113), 1), 0, false},
+      {"sharing its top a little lower", scored(Box(50, 53, 190, 150), 0.9), 0, false},
+      {"sharing its top a little lower, two findings of one side", scored(Box(50, 53, 190, 150), 0.9), 0.02, true},
+      {"beside it", scored(Box(190, 40, 320, 150), 1), 0.02, false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Page> pages = {best, c.other};
+    EXPECT_EQ(&Around(pages, pages[0], c.share) == &pages[1], c.taken) << c.what;
+  }
 }
 
 // Pages kept from clusters of nearly the same page: one of each cluster, the

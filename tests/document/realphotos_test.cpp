@@ -24,13 +24,18 @@ namespace {
 constexpr int kLeastRight = 14;
 constexpr int kMostWrong = 1;
 constexpr int kMostRightDoubted = 1;
+// Each photo with a page shot again with a little noise, twice: of those
+// shots, at least this many are found right. A page found on one shot and
+// lost on the next was found by luck.
+constexpr int kNoisyShots = 2;
+constexpr int kLeastRightNoisy = 27;
 
 TEST(RealPhotos, PagesAreFoundAtLeastAsOftenAsBeforeAndWrongOnesDoubted) {
   const std::optional<std::string> folder = testing::RealPhotoFolder();
   if (!folder) GTEST_SKIP() << "the real photos are not here";
   const std::vector<testing::RealPhoto> photos = testing::ReadRealPhotos(*folder);
   ASSERT_FALSE(photos.empty()) << *folder << "/truth.json";
-  int right = 0, wrong = 0, doubted = 0;
+  int right = 0, wrong = 0, doubted = 0, rightNoisy = 0;
   for (const testing::RealPhoto& photo : photos) {
     const std::string name = std::filesystem::path(photo.file).filename().string();
     dib picture{};
@@ -40,6 +45,13 @@ TEST(RealPhotos, PagesAreFoundAtLeastAsOftenAsBeforeAndWrongOnesDoubted) {
     EXPECT_EQ(DibHeight(&picture), photo.height) << name;
     const std::optional<PageOutline> found = FindPageOutline(picture);
     const bool doubtful = found && JudgeOutline(*found, picture).Doubtful();
+    if (!photo.noPage)
+      for (int shot = 1; shot <= kNoisyShots; ++shot) {
+        dib noisy = testing::WithLittleNoise(picture, static_cast<uint32_t>(shot));
+        const std::optional<PageOutline> again = FindPageOutline(noisy);
+        ReleaseDib(&noisy);
+        rightNoisy += again && testing::OverlapWithPage(photo, again->Polygon()) >= testing::kRightOverlap;
+      }
     ReleaseDib(&picture);
     if (photo.noPage) {
       EXPECT_TRUE(!found || found->fromText) << name << ": a page found from edges where no whole page shows";
@@ -55,6 +67,7 @@ TEST(RealPhotos, PagesAreFoundAtLeastAsOftenAsBeforeAndWrongOnesDoubted) {
   EXPECT_GE(right, kLeastRight);
   EXPECT_LE(wrong, kMostWrong);
   EXPECT_LE(doubted, kMostRightDoubted);
+  EXPECT_GE(rightNoisy, kLeastRightNoisy);
 }
 
 }  // namespace

@@ -82,10 +82,11 @@ dib WithLittleNoise(const dib& picture, uint32_t seed) {
   std::mt19937 random(seed);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
-      uint32_t colour = DibPixelColour(picture, x, y), shaken = 0;
-      for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t v = colour >> shift & 0xFF, draw = random() % 8;
-        shaken |= (draw == 0 && v < 255 ? v + 1 : draw == 1 && v > 0 ? v - 1 : v) << shift;
+      const uint32_t colour = DibPixelColour(picture, x, y), draws = random();
+      uint32_t shaken = 0;
+      for (int channel = 0; channel < 3; ++channel) {
+        const uint32_t v = colour >> 8 * channel & 0xFF, draw = draws >> 3 * channel & 7;
+        shaken |= (draw == 0 && v < 255 ? v + 1 : draw == 1 && v > 0 ? v - 1 : v) << 8 * channel;
       }
       setpixel(noisy, x, y, shaken);
     }
