@@ -59,13 +59,13 @@ bool ApplyOrientation(dib& picture, int orientation) {
             std::memcpy(to + 3 * int64_t{x}, picture.poi + (h - 1 - row) * picture.bytew + 3 * column, 3);
           }
         }
-  }
-  for (int32_t y = 0; y < H && bits != 24; ++y) {
-    for (int32_t x = 0; x < W; ++x) {
-      const auto column = static_cast<int32_t>(s.column[0] + s.column[1] * x + s.column[2] * y);
-      const auto row = static_cast<int32_t>(s.row[0] + s.row[1] * x + s.row[2] * y);
-      setpixel(turned, x, y, getpixel(picture, column, row));
-    }
+  } else {
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) {
+        const auto column = static_cast<int32_t>(s.column[0] + s.column[1] * x + s.column[2] * y);
+        const auto row = static_cast<int32_t>(s.row[0] + s.row[1] * x + s.row[2] * y);
+        setpixel(turned, x, y, getpixel(picture, column, row));
+      }
   }
   ReleaseDib(&picture);
   picture = turned;
