@@ -28,22 +28,27 @@ struct Found {
   std::optional<PageOutline> outline;  // on the photo at full size
   PageDoubt doubt;
   bool read = false;
+  int32_t factor = 1;  // what the picture read was reduced by
 };
 
 // The photo read as `trellimap-cli detect` reads it (reduced where it can be)
-// and its page found.
-Found ReadAndFind(const std::string& file) {
+// and its page found. The picture read is handed to `kept` where given.
+Found ReadAndFind(const std::string& file, dib* kept = nullptr) {
   Found found;
   dib picture{};
   Reduction reduction{kFindingSide};
   if (!ReadPictureFile(file, picture, nullptr, &reduction).done()) return found;
   found.read = true;
+  found.factor = reduction.factor;
   found.outline = FindPageOutline(picture);
   if (found.outline) {
     found.doubt = JudgeOutline(*found.outline, picture);
     found.outline->Enlarge(reduction.factor);
   }
-  ReleaseDib(&picture);
+  if (kept != nullptr)
+    *kept = picture;
+  else
+    ReleaseDib(&picture);
   return found;
 }
 
@@ -51,26 +56,23 @@ Found ReadAndFind(const std::string& file) {
 // on one shot and lost on the next was found by luck.
 constexpr int kNoisyShots = 4;
 
-// How the noisy shots of `photo` fare: found right, and found wrong yet trusted.
+// How the noisy shots of `photo`, read as `picture` reduced by `factor`,
+// fare: found right, and found wrong yet trusted.
 struct Steady {
   int right = 0, wrongTrusted = 0;
 };
-Steady NoisyShots(const testing::RealPhoto& photo) {
+Steady NoisyShots(const testing::RealPhoto& photo, const dib& picture, int32_t factor) {
   Steady steady;
-  dib picture{};
-  Reduction reduction{kFindingSide};
-  if (!ReadPictureFile(photo.file, picture, nullptr, &reduction).done()) return steady;
   for (int shot = 1; shot <= kNoisyShots; ++shot) {
     dib noisy = testing::WithLittleNoise(picture, static_cast<uint32_t>(shot));
     std::optional<PageOutline> found = FindPageOutline(noisy);
     const bool doubtful = found && JudgeOutline(*found, noisy).Doubtful();
     ReleaseDib(&noisy);
     if (!found) continue;
-    found->Enlarge(reduction.factor);
+    found->Enlarge(factor);
     const bool right = testing::OverlapWithPage(photo, found->Polygon()) >= testing::kRightOverlap;
     steady.right += right, steady.wrongTrusted += !right && !doubtful;
   }
-  ReleaseDib(&picture);
   return steady;
 }
 
@@ -96,8 +98,11 @@ int main(int argc, char** argv) {
   double overlapSum = 0, seconds = 0, slowest = 0;
   for (const testing::RealPhoto& photo : photos) {
     const auto start = Clock::now();
-    const Found found = ReadAndFind(photo.file);
+    dib picture{};
+    const Found found = ReadAndFind(photo.file, &picture);
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    const Steady shots = found.read && !photo.noPage ? NoisyShots(photo, picture, found.factor) : Steady{};
+    ReleaseDib(&picture);
     if (!found.read) {
       std::fprintf(stderr, "%s: cannot be read\n", photo.file.c_str());
       continue;
@@ -116,7 +121,6 @@ int main(int argc, char** argv) {
       continue;
     }
     ++pages;
-    const Steady shots = NoisyShots(photo);
     steady.right += shots.right, steady.wrongTrusted += shots.wrongTrusted;
     const double overlap = found.outline ? testing::OverlapWithPage(photo, found.outline->Polygon()) : 0;
     const bool isRight = overlap >= testing::kRightOverlap;

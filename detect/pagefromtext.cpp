@@ -249,8 +249,7 @@ std::optional<TextPage> TextAlone(const cv::Mat& marks, PageChoice choice) {
 }
 
 // The text's page with its sides moved out to the paper as FindTextPage tells.
-std::optional<TextPage> OutToThePaper(const WorkingCopy& copy, std::optional<TextPage> text) {
-  const std::vector<TextLine> block = text->lines;
+std::optional<TextPage> OutToThePaper(const WorkingCopy& copy, TextPage text) {
   // Sides moved out to the paper's edge where it shows beyond the text.
   std::array<std::optional<PaperEnd>, 4> ends;
   std::array<double, 4> beyond{};
@@ -258,14 +257,15 @@ std::optional<TextPage> OutToThePaper(const WorkingCopy& copy, std::optional<Tex
   // A flat page's side past which the paper runs on out of the picture goes
   // out as far, kept as the text has it: the picture's border is no side of
   // the page seen in perspective. A bent page's follows its lines there.
-  const bool flat = BentPair(text->page) < 0;
+  const bool flat = BentPair(text.page) < 0;
   for (int i = 0; i < 4; ++i) {
-    const Beyond past = PaperBeyond(copy, text->page, i);
+    const Beyond past = PaperBeyond(copy, text.page, i);
     ends[i] = past.end;
     beyond[i] = ends[i] ? ends[i]->distance : flat ? past.runsOut : 0;
     runsOut[i] = past.runsOut;
   }
-  if (std::optional<TextPage> moved = PageFromText(block, beyond); moved && Plausible(moved->page, copy.level.size())) {
+  if (std::optional<TextPage> moved = PageFromText(text.lines, beyond);
+      moved && Plausible(moved->page, copy.level.size())) {
     // There the side is the paper's edge itself, as far as it is traced:
     // the lines' shape carried that far out is less sure than the edge.
     Page traced = moved->page;
@@ -275,10 +275,10 @@ std::optional<TextPage> OutToThePaper(const WorkingCopy& copy, std::optional<Tex
         if (const std::optional<SideCurve> edge = PaperEdge(copy, traced, i, moved->pitch, ends[i]->polarity))
           traced.sides[i] = *edge, ++edges;
     if (Meets(traced) && Plausible(traced, copy.level.size())) moved->page = traced, moved->edgesTraced = edges;
-    text = std::move(moved);
+    text = std::move(*moved);
   }
-  if (!Plausible(text->page, copy.level.size())) return std::nullopt;
-  text->paperRunsOut = runsOut;
+  if (!Plausible(text.page, copy.level.size())) return std::nullopt;
+  text.paperRunsOut = runsOut;
   return text;
 }
 
@@ -287,19 +287,19 @@ std::optional<TextPage> OutToThePaper(const WorkingCopy& copy, std::optional<Tex
 std::optional<TextPage> FindTextPage(const WorkingCopy& copy, PageChoice choice) {
   std::optional<TextPage> text = TextAlone(DarkMarks(copy), choice);
   if (!text) return std::nullopt;
-  return OutToThePaper(copy, std::move(text));
+  return OutToThePaper(copy, std::move(*text));
 }
 
 TextBothWays FindTextBothWays(const WorkingCopy& copy, PageChoice choice) {
   TextBothWays found;
   const cv::Mat marks = DarkMarks(copy);
-  if (std::optional<TextPage> text = TextAlone(marks, choice)) found.across = OutToThePaper(copy, std::move(text));
+  if (std::optional<TextPage> text = TextAlone(marks, choice)) found.across = OutToThePaper(copy, std::move(*text));
   if (found.across) return found;
   cv::Mat turnedMarks;
   cv::rotate(marks, turnedMarks, cv::ROTATE_90_CLOCKWISE);
   if (std::optional<TextPage> text = TextAlone(turnedMarks, choice)) {
     found.turned = TurnedQuarter(copy);
-    found.down = OutToThePaper(found.turned, std::move(text));
+    found.down = OutToThePaper(found.turned, std::move(*text));
   }
   return found;
 }

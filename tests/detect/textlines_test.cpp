@@ -281,10 +281,15 @@ TEST(PaperLeftOut, AddsTheSharesOfHeightAndWidth) {
 // paper's edge traced on most of its sides; a close-up's text always. A
 // close-up's page from edges that holds hardly any line stands (the facing
 // page), unless it holds their middles and so runs across them.
-TEST(TextTellsMore, WithoutAPageFromEdgesSmallTextNeedsThePapersEdges) {
+// The page of twelve straight lines from x 100 to 300, 12 pixels apart from y 80.
+std::optional<TextPage> TwelveLines() {
   std::vector<TextLine> block;
   for (int i = 0; i < 12; ++i) block.push_back(Straight(100, 300, 80 + 12 * i));
-  std::optional<TextPage> text = PageFromText(block);
+  return PageFromText(block);
+}
+
+TEST(TextTellsMore, WithoutAPageFromEdgesSmallTextNeedsThePapersEdges) {
+  std::optional<TextPage> text = TwelveLines();
   ASSERT_TRUE(text);
   WorkingCopy copy;
   const struct {
@@ -309,9 +314,7 @@ TEST(TextTellsMore, WithoutAPageFromEdgesSmallTextNeedsThePapersEdges) {
 // cuts the text is a part of the text's page only where it is not clearly
 // larger, or where the paper's edge shows round the text.
 TEST(TextTellsMore, APageFromEdgesStandsWhereItShowsAllRound) {
-  std::vector<TextLine> block;
-  for (int i = 0; i < 12; ++i) block.push_back(Straight(100, 300, 80 + 12 * i));
-  std::optional<TextPage> text = PageFromText(block);
+  std::optional<TextPage> text = TwelveLines();
   ASSERT_TRUE(text);
   WorkingCopy copy;
   copy.lightness = cv::Mat(300, 320, CV_8U);
@@ -323,8 +326,10 @@ TEST(TextTellsMore, APageFromEdgesStandsWhereItShowsAllRound) {
     p.score = score;
     return p;
   };
-  const auto box = [&](double left, double top, double right, double bottom, double score) {
-    return page({Vec{left, top}, {right, top}, {right, bottom}, {left, bottom}}, score);
+  const auto box = [](double left, double top, double right, double bottom, double score) {
+    Page p = BoxPage(left, top, right, bottom);
+    p.score = score;
+    return p;
   };
   const std::array<Vec, 4> leaning = {Vec{20, 40}, {310, 10}, {315, 280}, {25, 295}};
   const struct {
