@@ -105,7 +105,7 @@ std::optional<PageOutline> FindPageOutline(const dib& picture, const FindOptions
   if (picture.poi == nullptr || DibWidth(&picture) < 16 || DibHeight(&picture) < 16) return std::nullopt;
   // OpenCV works in the calling thread alone: detection is brief, and the
   // program's own workers are the only threads that touch pictures.
-  cv::setNumThreads(0);
+  SetUpOnce([] { cv::setNumThreads(0); });
   const FullPicture full(picture);
   double scale = 1;
   const cv::Mat lightness = ReducedLightness(full, kWorkingSize, &scale);

@@ -1,6 +1,7 @@
 #include "foundation/workers.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,11 @@ int Cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurr
 int ThreadsFor(int requested, int64_t units) {
   if (requested > 0) return requested;
   return units < kUnitsWorthSharing ? 1 : Cores();
+}
+
+void SetUpOnce(const std::function<void()>& setUp) {
+  static std::once_flag done;
+  std::call_once(done, setUp);
 }
 
 void RunWorkers(int count, const std::function<void(int worker)>& worker) {

@@ -26,6 +26,12 @@ inline constexpr int64_t kUnitsWorthSharing = int64_t{1} << 16;
 // per core, or one alone below kUnitsWorthSharing.
 int ThreadsFor(int requested, int64_t units);
 
+// Runs `setUp` the first time any thread calls this, and never again in the
+// process; a caller that comes while it runs waits for it. For a library's
+// setting that holds for the whole process and is unsafe to change from two
+// threads at once (OpenCV's threads, which its every caller keeps to itself).
+void SetUpOnce(const std::function<void()>& setUp);
+
 // Runs worker(0) … worker(count - 1) at once, worker 0 on the calling
 // thread, and returns when all have returned. `count` below 1 runs worker 0.
 void RunWorkers(int count, const std::function<void(int worker)>& worker);

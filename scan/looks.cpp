@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "foundation/workers.h"
 #include "image/pixmill3.h"
 
 namespace trellimap {
@@ -224,11 +225,13 @@ dib BitsOf(const cv::Mat& bw) {
   return bits;
 }
 
+void OpenCvInCallingThread() {
+  SetUpOnce([] { cv::setNumThreads(0); });
+}
+
 void ApplyLook(dib& page, Look look, double enlargement) {
   if (look == Look::Photo || page.poi == nullptr || DibBitCount(&page) != 24) return;
-  // OpenCV works in the calling thread alone: the program's own workers are
-  // the only threads that touch pictures, and pages are finished one per worker.
-  cv::setNumThreads(0);
+  OpenCvInCallingThread();
   cv::Mat pixels = PagePixels(page);
   cv::Mat clean = Whitened(pixels, PaperColour(pixels));
   if (look != Look::Clean) {

@@ -45,4 +45,9 @@ cv::Mat SmoothedEdges(const cv::Mat& bw);
 // BlackAndWhite.
 void ApplyLook(dib& page, Look look, double enlargement = 0);
 
+// Keeps OpenCV in the calling thread alone, for the whole process: the
+// program's own workers are the only threads that touch pictures, and pages
+// are finished one per worker. Called before finishing's OpenCV work.
+void OpenCvInCallingThread();
+
 }  // namespace trellimap

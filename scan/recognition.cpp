@@ -39,7 +39,7 @@ std::unique_ptr<tesseract::TessBaseAPI> Recogniser(const std::string& languages,
 std::vector<uint8_t> GreyLevels(const dib& page) {
   const int32_t w = DibWidth(&page), h = DibHeight(&page);
   if (DibBitCount(&page) == 24) {
-    cv::setNumThreads(0);  // as in ApplyLook
+    OpenCvInCallingThread();
     const cv::Mat pixels = PagePixels(page);
     cv::Mat grey;
     cv::cvtColor(Whitened(pixels, PaperColour(pixels)), grey, cv::COLOR_BGR2GRAY);

@@ -431,7 +431,7 @@ double UprightEvidence(const Letters& letters) {
 }
 
 int UprightTurns(const cv::Mat& grey) {
-  cv::setNumThreads(0);  // in the calling thread alone, as ApplyLook
+  OpenCvInCallingThread();
   const cv::Mat bw = BlackAndWhite(Reduced(grey)), ink = bw == 0;
   const Letters letters = LettersOfInk(ink);
   if (letters.marks.size() < kLeastMarks) return TurnsByWritingStart(ink, std::nullopt);
