@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "codecs/colourprofile.h"
+#include "codecs/isobmff.h"
 #include "codecs/orientation.h"
 
 namespace trellimap {
@@ -16,28 +17,7 @@ namespace {
 // Profiles beyond this size are damage, not colour.
 constexpr size_t kMaxProfileBytes = size_t{16} << 20;
 
-// A window onto the file's bytes whose reads never leave it.
-struct Bytes {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-
-  bool Has(size_t at, size_t n) const { return at <= size && n <= size - at; }
-  Bytes Part(size_t at, size_t n) const { return Has(at, n) ? Bytes{data + at, n} : Bytes{}; }
-  bool Is(size_t at, std::string_view text) const {
-    return Has(at, text.size()) && std::memcmp(data + at, text.data(), text.size()) == 0;
-  }
-  uint64_t Big(size_t at, size_t n) const {
-    uint64_t v = 0;
-    for (size_t i = 0; i < n && Has(at, n); ++i) v = v << 8 | data[at + i];
-    return v;
-  }
-  uint64_t Little(size_t at, size_t n) const {
-    uint64_t v = 0;
-    for (size_t i = n; i-- > 0 && Has(at, n);) v = v << 8 | data[at + i];
-    return v;
-  }
-  std::vector<uint8_t> Copy() const { return {data, data + size}; }
-};
+using Bytes = ByteWindow;
 
 // The value of tag 0x0112 in the first directory of a TIFF structure, or of
 // `wanted` when it is another; the tag's bytes for profiles.
@@ -164,50 +144,16 @@ EmbeddedMetadata FromWebp(Bytes b) {
   return m;
 }
 
-// One box of an ISO base media file: its type and what it holds.
-struct Box {
-  Bytes type, body;
-};
-
-// The boxes in `b`, in order; a damaged one ends the list.
-std::vector<Box> BoxesIn(Bytes b) {
-  std::vector<Box> boxes;
-  for (size_t at = 0; b.Has(at, 8);) {
-    uint64_t size = b.Big(at, 4);
-    size_t header = 8;
-    if (size == 1) {
-      size = b.Big(at + 8, 8);
-      header = 16;
-    } else if (size == 0) {
-      size = b.size - at;
-    }
-    if (size < header || !b.Has(at, size)) break;
-    boxes.push_back({b.Part(at + 4, 4), b.Part(at + header, size - header)});
-    at += size;
-  }
-  return boxes;
-}
-
-// The first box of `type`, by value: the list it comes from is often a temporary.
-std::optional<Box> Find(const std::vector<Box>& boxes, std::string_view type) {
-  for (const Box& box : boxes)
-    if (box.type.Is(0, type)) return box;
-  return std::nullopt;
-}
-
 // HEIF and AVIF: the Exif item's orientation, unless the file turns or
 // mirrors its picture itself (which the HEIF decoder does, and which is
 // noted for AVIF, whose decoder does not), and the colr profile.
 EmbeddedMetadata FromHeif(Bytes b) {
   EmbeddedMetadata m;
   const bool avif = b.Is(8, "avif") || b.Is(8, "avis");
-  const std::vector<Box> top = BoxesIn(b);
-  const std::optional<Box> meta = Find(top, "meta");
-  if (!meta || meta->body.size < 4) return m;
-  const std::vector<Box> inMeta = BoxesIn(meta->body.Part(4, meta->body.size - 4));
+  const std::vector<Box> inMeta = MetaBoxes(b);
   bool turnedByDecoder = false;
-  if (const std::optional<Box> iprp = Find(inMeta, "iprp"))
-    if (const std::optional<Box> ipco = Find(BoxesIn(iprp->body), "ipco"))
+  if (const std::optional<Box> iprp = FindBox(inMeta, "iprp"))
+    if (const std::optional<Box> ipco = FindBox(BoxesIn(iprp->body), "ipco"))
       for (const Box& property : BoxesIn(ipco->body)) {
         turnedByDecoder = turnedByDecoder || property.type.Is(0, "irot") || property.type.Is(0, "imir");
         // Axis 0 mirrors top to bottom, as the HEIF decoder reads it.
@@ -216,49 +162,18 @@ EmbeddedMetadata FromHeif(Bytes b) {
           m.mirror = (property.body.data[0] & 1) == 0 ? 4 : 2;
         if (property.type.Is(0, "colr") && (property.body.Is(0, "prof") || property.body.Is(0, "rICC")) &&
             m.iccProfile.empty() && property.body.size - 4 <= kMaxProfileBytes)
-          m.iccProfile = property.body.Part(4, property.body.size - 4).Copy();
+          m.iccProfile = property.body.From(4).Copy();
       }
-  // The Exif item: its number from the item list, its bytes from the locations.
-  const std::optional<Box> iinf = Find(inMeta, "iinf"), iloc = Find(inMeta, "iloc");
-  if (turnedByDecoder || !iinf || !iloc || iinf->body.size < 6) return m;
-  const size_t listed = iinf->body.data[0] == 0 ? 6 : 8;
-  std::optional<uint64_t> exifItem;
-  for (const Box& infe : BoxesIn(iinf->body.Part(listed, iinf->body.size - std::min(listed, iinf->body.size)))) {
-    const uint8_t version = infe.body.size > 0 ? infe.body.data[0] : 0;
-    if (version < 2) continue;
-    const size_t idBytes = version == 2 ? 2 : 4;
-    if (infe.body.Is(4 + idBytes + 2, "Exif")) exifItem = infe.body.Big(4, idBytes);
-  }
-  if (!exifItem) return m;
-  const Bytes l = iloc->body;
-  if (!l.Has(0, 8)) return m;
-  const uint8_t version = l.data[0];
-  const size_t offsetBytes = l.data[4] >> 4, lengthBytes = l.data[4] & 15, baseBytes = l.data[5] >> 4;
-  const size_t indexBytes = version >= 1 ? l.data[5] & 15 : 0;
-  const size_t idBytes = version < 2 ? 2 : 4;
-  size_t at = 6;
-  const uint64_t items = l.Big(at, idBytes);
-  at += idBytes;
-  for (uint64_t i = 0; i < items && l.Has(at, idBytes); ++i) {
-    const uint64_t id = l.Big(at, idBytes);
-    at += idBytes;
-    const uint64_t method = version >= 1 ? l.Big(at, 2) & 15 : 0;
-    at += (version >= 1 ? 2 : 0) + 2;  // construction method, data reference
-    const uint64_t base = l.Big(at, baseBytes);
-    at += baseBytes;
-    const uint64_t extents = l.Big(at, 2);
-    at += 2;
-    if (!l.Has(at, 0)) return m;
-    if (id == *exifItem && method == 0 && extents >= 1) {
-      const uint64_t offset = base + l.Big(at + indexBytes, offsetBytes);
-      const uint64_t length = l.Big(at + indexBytes + offsetBytes, lengthBytes);
-      // The item starts with the distance from its fourth byte on to the TIFF header.
-      const Bytes item = b.Part(offset, length);
-      const uint64_t skip = item.Big(0, 4);
-      if (item.Has(4, skip)) m.orientation = OrientationOf(item.Part(4 + skip, item.size - 4 - skip));
-      return m;
-    }
-    at += extents * (indexBytes + offsetBytes + lengthBytes);
+  if (turnedByDecoder) return m;
+  for (const ListedItem& item : ListedItems(inMeta)) {
+    if (!item.type.Is(0, "Exif")) continue;
+    const std::vector<Bytes> extents = ItemExtents(b, inMeta, item.id);
+    if (extents.empty()) return m;
+    // The item starts with the distance from its fourth byte on to the TIFF header.
+    const Bytes exif = extents.front();
+    const uint64_t skip = exif.Big(0, 4);
+    if (exif.Has(4, skip)) m.orientation = OrientationOf(exif.From(4 + skip));
+    return m;
   }
   return m;
 }

@@ -3,6 +3,7 @@
 #include <libheif/heif.h>
 
 #include "codecs/decodeinto.h"
+#include "codecs/heifcodedsizes.h"
 #include "codecs/samplerows.h"
 #include "foundation/progress.h"
 #include "foundation/releasewith.h"
@@ -49,6 +50,7 @@ void OnProgress(heif_progress_step, int done, void* data) {
 void EndProgress(heif_progress_step, void*) {}
 
 Outcome Decode(const uint8_t* data, size_t size, dib* out, Progress* progress) {
+  if (Outcome fits = HeifPicturesFit({data, size}); !fits.done()) return fits;
   const Context context(heif_context_alloc());
   if (context == nullptr) return FailedNoMemory();
   if (Outcome read = Checked(heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr));
@@ -63,6 +65,10 @@ Outcome Decode(const uint8_t* data, size_t size, dib* out, Progress* progress) {
     return fits;
   const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
   const bool deep = heif_image_handle_get_luma_bits_per_pixel(primary) > 8;
+  // The library converts into interleaved samples while it holds the planes it converts from.
+  const int64_t converting = int64_t{heif_image_handle_get_width(primary)} * heif_image_handle_get_height(primary) *
+                             (alpha ? 4 : 3) * (deep ? 2 : 1) * 2;
+  if (converting > kMaxDecoderMemory) return FailedTooLarge("the picture is too large to decode in memory");
   const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                   : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
   const Options options(heif_decoding_options_alloc());
