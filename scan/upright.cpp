@@ -72,6 +72,10 @@ constexpr size_t kLeastMarks = 40;
 // many marks at least.
 constexpr double kBorderBand = 0.02, kLeastWritten = 0.01, kMostWritten = 0.7, kLeastBlank = 0.2, kNearBlank = 0.34;
 constexpr size_t kLeastWrittenMarks = 4;
+// A word written by hand is at least this many times as long as it is high,
+// and a page tells by its words with at least this many.
+constexpr double kWordLength = 1.5;
+constexpr int kLeastWords = 5;
 // Written marks are strokes: their ink fills at most this share of their box
 // (the dark shapes of a picture fill more).
 constexpr double kMostStrokeFill = 0.4;
@@ -140,6 +144,33 @@ double Unevenness(const std::vector<cv::Rect>& marks, int length, bool rows) {
   const double mean = sum / cover.size();
   return mean > 0 ? (squares / cover.size() - mean * mean) / (mean * mean) : 0;
 }
+
+// Ink counted in rows across a line's letters: where it lies thickest is
+// their bodies, and upright more of it rises above them (capitals, b, d, h,
+// l, t) than hangs below them (g, p, y).
+struct InkBeyondBodies {
+  double above = 0, below = 0, all = 0;
+
+  // Adds the rows of one stretch of a line, its top first.
+  void Add(const std::vector<double>& rows) {
+    const double thickest = rows.empty() ? 0 : *std::max_element(rows.begin(), rows.end());
+    if (thickest == 0) return;
+    const auto body = [&](double count) { return count >= kBody * thickest; };
+    const auto top = std::find_if(rows.begin(), rows.end(), body) - rows.begin();
+    const auto bottom = rows.rend() - 1 - std::find_if(rows.rbegin(), rows.rend(), body);
+    for (ptrdiff_t y = 0; y < static_cast<ptrdiff_t>(rows.size()); ++y) {
+      all += rows[y];
+      if (y < top) above += rows[y];
+      if (y > bottom) below += rows[y];
+    }
+  }
+  // Above 0 for text upright, below 0 upside down, 0 where too little tells.
+  double Evidence() const {
+    if (above + below < kLeastTelling * all) return 0;
+    const double evidence = (above - below) / (above + below);
+    return std::abs(evidence) >= kClearlyMore ? evidence : 0;
+  }
+};
 
 // The box of mark `i` of connected components' `stats`.
 cv::Rect BoxOf(const cv::Mat& stats, int i) {
@@ -218,26 +249,37 @@ int KeepsTo(double from, double to, double length) {
   return 0;
 }
 
-}  // namespace
+// The marks of strokes on a page written on by hand, each with its label in
+// `labels`: any mark short of a rule or a drawing, as handwriting may run
+// larger than print, its words joined up; but not what lies along the border
+// (the table, the paper's edge), nor specks of dust, which stray furthest.
+struct Written {
+  cv::Mat labels;
+  std::vector<std::pair<int, cv::Rect>> marks;
+};
 
-int TurnsByWritingStart(const cv::Mat& ink, std::optional<bool> across) {
-  // Handwriting may run larger than print, its words joined up: any mark of
-  // strokes short of a rule or a drawing counts, but what lies along the
-  // border (the table, the paper's edge) and specks of dust, which stray furthest.
-  cv::Mat labels, stats, centres;
-  const int count = cv::connectedComponentsWithStats(ink, labels, stats, centres, 8, CV_32S);
-  const int width = ink.cols, height = ink.rows;
-  const double shorter = std::min(width, height);
+Written WrittenMarks(const cv::Mat& ink) {
+  Written written;
+  cv::Mat stats, centres;
+  const int count = cv::connectedComponentsWithStats(ink, written.labels, stats, centres, 8, CV_32S);
+  const double shorter = std::min(ink.cols, ink.rows);
   const int border = static_cast<int>(std::ceil(kBorderBand * shorter));
   const double least = kLeastWritten * shorter, most = kMostWritten * shorter;
-  std::vector<cv::Rect> written;
   for (int i = 1; i < count; ++i) {
     const cv::Rect m = BoxOf(stats, i);
     const int extent = std::max(m.width, m.height);
     const bool strokes = stats.at<int>(i, cv::CC_STAT_AREA) <= kMostStrokeFill * m.area();
-    if (strokes && extent >= least && extent <= most && Clear(m, ink.size(), border)) written.push_back(m);
+    if (strokes && extent >= least && extent <= most && Clear(m, ink.size(), border)) written.marks.emplace_back(i, m);
   }
-  if (written.size() < kLeastWrittenMarks) return 0;
+  return written;
+}
+
+// The turns by where the writing begins; nothing where the blanks do not tell.
+std::optional<int> WritingStart(const cv::Mat& ink, std::optional<bool> across) {
+  const int width = ink.cols, height = ink.rows;
+  std::vector<cv::Rect> written;
+  for (const auto& [label, box] : WrittenMarks(ink).marks) written.push_back(box);
+  if (written.size() < kLeastWrittenMarks) return std::nullopt;
   cv::Rect extent = written.front();
   for (const cv::Rect& m : written) extent |= m;
   const int x = KeepsTo(extent.x, extent.x + extent.width, width);
@@ -247,11 +289,47 @@ int TurnsByWritingStart(const cv::Mat& ink, std::optional<bool> across) {
   // Where the lines' direction is known, one side's blanks tell too.
   if (x != 0 && y != 0) {
     const int found = y < 0 ? (x < 0 ? 0 : 3) : (x < 0 ? 1 : 2);
-    return !across || (found % 2 == 0) == *across ? found : 0;
+    if (!across || (found % 2 == 0) == *across) return found;
+    return std::nullopt;
   }
   if (across && *across && y != 0) return y < 0 ? 0 : 2;
   if (across && !*across && x != 0) return x < 0 ? 1 : 3;
-  return 0;
+  return std::nullopt;
+}
+
+}  // namespace
+
+int TurnsByWritingStart(const cv::Mat& ink, std::optional<bool> across) {
+  return WritingStart(ink, across).value_or(0);
+}
+
+std::optional<int> TurnsByWords(const cv::Mat& ink) {
+  // Words written by hand lie along their lines, longer that way: the
+  // direction most run is the lines'.
+  const Written written = WrittenMarks(ink);
+  int wide = 0, tall = 0;
+  for (const auto& [label, m] : written.marks) {
+    if (m.width >= kWordLength * m.height) ++wide;
+    if (m.height >= kWordLength * m.width) ++tall;
+  }
+  const bool across = wide > kClearlyMoreLines * tall, down = tall > kClearlyMoreLines * wide;
+  if ((!across && !down) || std::max(wide, tall) < kLeastWords) return std::nullopt;
+  // Each word's ink counted in rows along its line; lines running down are
+  // read in columns, the word's top to the left once turned a quarter clockwise.
+  InkBeyondBodies beyond;
+  for (const auto& [label, m] : written.marks) {
+    if (across ? m.width < kWordLength * m.height : m.height < kWordLength * m.width) continue;
+    std::vector<double> rows(static_cast<size_t>(across ? m.height : m.width), 0);
+    for (int y = m.y; y < m.y + m.height; ++y) {
+      const int* labels = written.labels.ptr<int>(y);
+      for (int x = m.x; x < m.x + m.width; ++x)
+        if (labels[x] == label) rows[across ? y - m.y : x - m.x] += 1;
+    }
+    beyond.Add(rows);
+  }
+  const double evidence = beyond.Evidence();
+  if (evidence == 0) return std::nullopt;
+  return across ? (evidence > 0 ? 0 : 2) : (evidence > 0 ? 1 : 3);
 }
 
 std::optional<bool> LinesRunAcross(const Letters& letters) {
@@ -371,7 +449,7 @@ double StretchEvidence(const std::vector<std::vector<cv::Rect>>& lines, const cv
   // capitals) than hangs below them (g, p, y). Stretches short enough to be
   // straight follow a line that bends, and letters run together into words
   // count as well as letters apart.
-  double above = 0, below = 0, all = 0;
+  InkBeyondBodies beyond;
   for (const std::vector<cv::Rect>& line : lines)
     for (size_t from = 0, to = 0; from < line.size(); from = to) {
       while (to < line.size() && (to == from || line[to].x + line[to].width - line[from].x <= kStretch * typical)) ++to;
@@ -401,20 +479,9 @@ double StretchEvidence(const std::vector<std::vector<cv::Rect>>& lines, const cv
         for (int x = box.x; x < box.x + box.width; ++x)
           if (const int at = along(x, y); row[x] != 0 && at >= highest && at <= lowest) rows[at - highest] += 1;
       }
-      const double thickest = *std::max_element(rows.begin(), rows.end());
-      if (thickest == 0) continue;
-      const auto body = [&](double count) { return count >= kBody * thickest; };
-      const auto top = std::find_if(rows.begin(), rows.end(), body) - rows.begin();
-      const auto bottom = rows.rend() - 1 - std::find_if(rows.rbegin(), rows.rend(), body);
-      for (ptrdiff_t y = 0; y < static_cast<ptrdiff_t>(rows.size()); ++y) {
-        all += rows[y];
-        if (y < top) above += rows[y];
-        if (y > bottom) below += rows[y];
-      }
+      beyond.Add(rows);
     }
-  if (above + below < kLeastTelling * all) return 0;
-  const double evidence = (above - below) / (above + below);
-  return std::abs(evidence) >= kClearlyMore ? evidence : 0;
+  return beyond.Evidence();
 }
 
 }  // namespace
@@ -434,7 +501,11 @@ int UprightTurns(const cv::Mat& grey) {
   OpenCvInCallingThread();
   const cv::Mat bw = BlackAndWhite(Reduced(grey)), ink = bw == 0;
   const Letters letters = LettersOfInk(ink);
-  if (letters.marks.size() < kLeastMarks) return TurnsByWritingStart(ink, std::nullopt);
+  // A page of a few words: where its writing begins, else the words' own shape.
+  if (letters.marks.size() < kLeastMarks) {
+    if (const std::optional<int> start = WritingStart(ink, std::nullopt)) return *start;
+    return TurnsByWords(ink).value_or(0);
+  }
   const std::optional<bool> across = LinesRunAcross(letters);
   const Letters turned = TurnedQuarter(letters);
   if (across) {

@@ -39,6 +39,11 @@ double UprightEvidence(const Letters& letters);
 // letter's first lines). `ink` 255 on the page's ink; `across` as the lines
 // run, where known; 0 where the blanks do not tell.
 int TurnsByWritingStart(const cv::Mat& ink, std::optional<bool> across);
+// How many quarter turns clockwise make a page written on by hand in a few
+// words read upright, by the words' own shape: where their strokes rise above
+// or hang below the body of each. `ink` as above; nothing where the words do
+// not tell.
+std::optional<int> TurnsByWords(const cv::Mat& ink);
 // How many quarter turns clockwise make the page's text read upright; 0 where
 // it does already, or where the page shows no text that tells.
 int UprightTurns(const cv::Mat& grey);

@@ -202,6 +202,38 @@ TEST(TurnsByWritingStart, TurnsWhereTheWritingBeginsToTheTopLeft) {
     }
 }
 
+// A few words in a joined-up hand, large on the page, turned every way: the
+// words' strokes rising above their bodies tell the turn, and a page of
+// few marks that the blanks leave undecided goes by them. Too few words,
+// or shapes as high above their middle as below, tell nothing.
+TEST(TurnsByWords, TurnsByTheStrokesRisingAboveTheWords) {
+  const auto page = [](const std::vector<std::string>& lines, cv::Point from) {
+    cv::Mat ink(900, 640, CV_8U, cv::Scalar(0));
+    for (const std::string& line : lines) {
+      cv::putText(ink, line, from, cv::FONT_HERSHEY_SCRIPT_SIMPLEX, 2.2, 255, 3);
+      from.y += 110;
+    }
+    return ink;
+  };
+  // Written across the middle of the page, the blanks round it alike.
+  const cv::Mat words = page({"Hello World", "This is it.", "The first test", "of all the hands"}, {60, 330});
+  const cv::Mat few = page({"Hello World"}, {60, 430});
+  cv::Mat rings(900, 640, CV_8U, cv::Scalar(0));
+  for (int k = 0; k < 8; ++k)
+    cv::ellipse(rings, {120 + 140 * (k % 4), 380 + 120 * (k / 4)}, {60, 25}, 0, 0, 360, 255, 3);
+  for (int turn = 0; turn < 4; ++turn) {
+    cv::Mat turned = words.clone(), turnedFew = few.clone(), turnedRings = rings.clone();
+    for (int k = 0; k < turn; ++k)
+      for (cv::Mat* m : {&turned, &turnedFew, &turnedRings}) cv::rotate(*m, *m, cv::ROTATE_90_CLOCKWISE);
+    const int upright = (4 - turn) % 4;
+    EXPECT_EQ(TurnsByWords(turned), upright) << "turned " << turn;
+    EXPECT_EQ(TurnsByWritingStart(turned, std::nullopt), 0) << "turned " << turn;
+    EXPECT_EQ(UprightTurns(255 - turned), upright) << "the whole page, turned " << turn;
+    EXPECT_EQ(TurnsByWords(turnedFew), std::nullopt) << "few words, turned " << turn;
+    EXPECT_EQ(TurnsByWords(turnedRings), std::nullopt) << "rings, turned " << turn;
+  }
+}
+
 // Text in capitals alone has no letters rising or hanging: the way up is the
 // recognition's judgement, where its data for judging is installed.
 TEST(UprightTurns, LeavesCapitalsToTheRecognitionsJudgement) {
