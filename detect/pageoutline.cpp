@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <latch>
 #include <opencv2/core/utility.hpp>
 
 #include "detect/stages.h"
@@ -111,16 +112,22 @@ std::optional<PageOutline> FindPageOutline(const dib& picture, const FindOptions
   const cv::Mat lightness = ReducedLightness(full, kWorkingSize, &scale);
   // Text closed away less and more: a page's dark bands (a heading, a table)
   // need the wider closing, a page beside light clutter the narrower one.
-  // Each closing is looked through on a thread of its own, the lines of
-  // text on the widest one's. Where no text runs across the picture, it may
-  // run down it (a page photographed sideways).
+  // Each closing is looked through on a thread of its own, and the lines of
+  // text on the widest one on a third once that copy is made. Where no text
+  // runs across the picture, it may run down it (a page photographed sideways).
   constexpr size_t kCopies = std::size(kClosings);
   std::array<WorkingCopy, kCopies> copies;
   std::array<std::optional<Page>, kCopies> found;
   TextBothWays text;
-  RunWorkers(static_cast<int>(kCopies), [&](int i) {
+  std::latch widestMade(1);
+  RunWorkers(static_cast<int>(kCopies) + 1, [&](int i) {
+    if (static_cast<size_t>(i) == kCopies) {
+      widestMade.wait();
+      text = FindTextBothWays(copies.back(), options.page);
+      return;
+    }
     copies[i] = MakeWorkingCopy(lightness, kClosings[i]);
-    if (static_cast<size_t>(i) + 1 == kCopies) text = FindTextBothWays(copies[i], options.page);
+    if (static_cast<size_t>(i) + 1 == kCopies) widestMade.count_down();
     found[i] = BestPage(copies[i]);
   });
   std::optional<Page> best;
