@@ -165,12 +165,11 @@ EmbeddedMetadata FromHeif(Bytes b) {
           m.iccProfile = property.body.From(4).Copy();
       }
   if (turnedByDecoder) return m;
-  for (const ListedItem& item : ListedItems(inMeta)) {
+  for (const MetaItem& item : MetaItems(b)) {
     if (!item.type.Is(0, "Exif")) continue;
-    const std::vector<Bytes> extents = ItemExtents(b, inMeta, item.id);
-    if (extents.empty()) return m;
+    if (item.extents.empty()) return m;
     // The item starts with the distance from its fourth byte on to the TIFF header.
-    const Bytes exif = extents.front();
+    const Bytes exif = item.extents.front();
     const uint64_t skip = exif.Big(0, 4);
     if (exif.Has(4, skip)) m.orientation = OrientationOf(exif.From(4 + skip));
     return m;

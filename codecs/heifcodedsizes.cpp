@@ -91,18 +91,16 @@ std::vector<ByteWindow> ConfigurationNals(ByteWindow hvcC) {
 
 Outcome HeifPicturesFit(std::span<const uint8_t> bytes) {
   const ByteWindow file{bytes.data(), bytes.size()};
-  const std::vector<Box> meta = MetaBoxes(file);
-  for (const ListedItem& item : ListedItems(meta)) {
+  for (const MetaItem& item : MetaItems(file)) {
     const bool hevc = item.type.Is(0, "hvc1"), grid = item.type.Is(0, "grid"), overlay = item.type.Is(0, "iovl");
     if (!hevc && !grid && !overlay) continue;
-    const std::vector<Box> properties = ItemProperties(meta, item.id);
+    const std::vector<Box>& properties = item.properties;
     ItemSize size;
     if (const std::optional<Box> ispe = FindBox(properties, "ispe"); ispe && ispe->body.Has(4, 8))
       size = {static_cast<int64_t>(ispe->body.Big(4, 4)), static_cast<int64_t>(ispe->body.Big(8, 4))};
     // The extents joined, as the library reads them.
     std::vector<uint8_t> joined;
-    for (const ByteWindow extent : ItemExtents(file, meta, item.id))
-      joined.insert(joined.end(), extent.data, extent.data + extent.size);
+    for (const ByteWindow extent : item.extents) joined.insert(joined.end(), extent.data, extent.data + extent.size);
     const ByteWindow data{joined.data(), joined.size()};
     if (!hevc) {
       if (Outcome fits = DerivedFits(data, grid ? kGridSizeAt : kOverlaySizeAt, size); !fits.done()) return fits;

@@ -53,19 +53,18 @@ std::optional<Box> FindBox(const std::vector<Box>& boxes, std::string_view type)
 // The boxes inside the file's top-level meta box; none when it has none.
 std::vector<Box> MetaBoxes(ByteWindow file);
 
-// An item the meta box lists: its number and four-letter type.
-struct ListedItem {
+// An item the meta box lists: its number, its four-letter type, the
+// properties associated with it in their order, and its bytes extent by
+// extent where the item locations put them, in the file or in the meta box's
+// own data. No extents where the item is not located, lies elsewhere or an
+// extent leaves the bytes.
+struct MetaItem {
   uint64_t id = 0;
   ByteWindow type;
+  std::vector<Box> properties;
+  std::vector<ByteWindow> extents;
 };
-std::vector<ListedItem> ListedItems(const std::vector<Box>& meta);
-
-// The bytes of item `id`, extent by extent, where the item locations put
-// them: in the file or in the meta box's own data. None when the item is
-// not located, lies elsewhere or any extent leaves the bytes.
-std::vector<ByteWindow> ItemExtents(ByteWindow file, const std::vector<Box>& meta, uint64_t id);
-
-// The properties associated with item `id`, in the order of association.
-std::vector<Box> ItemProperties(const std::vector<Box>& meta, uint64_t id);
+// Each table of the meta box is read once, however many items it lists.
+std::vector<MetaItem> MetaItems(ByteWindow file);
 
 }  // namespace trellimap

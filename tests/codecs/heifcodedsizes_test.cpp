@@ -38,15 +38,10 @@ std::vector<uint8_t> Encoded(const TempFolder& folder, int width, int height, co
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The first item of `type` in `file` and its properties.
-struct Item {
-  uint64_t id = 0;
-  std::vector<Box> properties;
-};
-Item FirstItem(const std::vector<uint8_t>& file, std::string_view type) {
-  const std::vector<Box> meta = MetaBoxes({file.data(), file.size()});
-  for (const ListedItem& item : ListedItems(meta))
-    if (item.type.Is(0, type)) return {item.id, ItemProperties(meta, item.id)};
+// The first item of `type` in `file`.
+MetaItem FirstItem(const std::vector<uint8_t>& file, std::string_view type) {
+  for (const MetaItem& item : MetaItems({file.data(), file.size()}))
+    if (item.type.Is(0, type)) return item;
   return {};
 }
 
@@ -122,7 +117,7 @@ TEST(HevcSequence, ReadsWhatTheEncoderWrote) {
 TEST(HeifPicturesFit, RefusesPicturesLargerThanTheirItems) {
   const TempFolder folder;
   std::vector<uint8_t> coded = Encoded(folder, 320, 240, "-q 60");
-  const Item single = FirstItem(coded, "hvc1");
+  const MetaItem single = FirstItem(coded, "hvc1");
   PutSize(coded, FindBox(single.properties, "ispe")->body, 4, 4, 40, 30);
 
   // A small picture is coded as one block in a grid of one, whose size is in the meta box's data.
@@ -130,9 +125,8 @@ TEST(HeifPicturesFit, RefusesPicturesLargerThanTheirItems) {
   ASSERT_NE(FirstItem(small, "grid").id, 0u);
   const auto withGrid = [&](uint32_t width, uint32_t height, bool itemToo) {
     std::vector<uint8_t> bytes = small;
-    const std::vector<Box> meta = MetaBoxes({bytes.data(), bytes.size()});
-    const Item grid = FirstItem(bytes, "grid");
-    const ByteWindow data = ItemExtents({bytes.data(), bytes.size()}, meta, grid.id).at(0);
+    const MetaItem grid = FirstItem(bytes, "grid");
+    const ByteWindow data = grid.extents.at(0);
     PutSize(bytes, data, 4, (data.data[1] & 1) != 0 ? 4 : 2, width, height);
     if (itemToo) PutSize(bytes, FindBox(grid.properties, "ispe")->body, 4, 4, width, height);
     return bytes;
