@@ -33,29 +33,6 @@ std::unique_ptr<tesseract::TessBaseAPI> Recogniser(const std::string& languages,
   return api;
 }
 
-// The page in grey levels, rows from the top: a page in colour made clean
-// first, as recognition thresholds the page at one level, which a shadow
-// or uneven light would put over whole lines.
-std::vector<uint8_t> GreyLevels(const dib& page) {
-  const int32_t w = DibWidth(&page), h = DibHeight(&page);
-  if (DibBitCount(&page) == 24) {
-    OpenCvInCallingThread();
-    const cv::Mat pixels = PagePixels(page);
-    cv::Mat grey;
-    cv::cvtColor(Whitened(pixels, PaperColour(pixels)), grey, cv::COLOR_BGR2GRAY);
-    cv::flip(grey, grey, 0);  // the page's rows are stored from the bottom
-    return {grey.data, grey.data + grey.total()};
-  }
-  std::vector<uint8_t> grey(static_cast<size_t>(w) * static_cast<size_t>(h));
-  uint8_t* out = grey.data();
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t c = DibPixelColour(page, x, y);
-      *out++ = static_cast<uint8_t>(((c & 0xFF) * 77 + ((c >> 8) & 0xFF) * 150 + ((c >> 16) & 0xFF) * 29) >> 8);
-    }
-  return grey;
-}
-
 }  // namespace
 
 std::string MissingLanguage(const std::string& languages) {
@@ -72,13 +49,38 @@ std::string MissingLanguage(const std::string& languages) {
   return {};
 }
 
+std::vector<uint8_t> GreyToRead(const dib& page) {
+  const int32_t w = DibWidth(&page), h = DibHeight(&page);
+  if (DibBitCount(&page) == 24) {
+    OpenCvInCallingThread();
+    const cv::Mat pixels = PagePixels(page);
+    const cv::Mat paper = PaperColour(pixels);
+    // Paper white all over is a page made clean already: whitened again, its
+    // ink would only grow lighter and thinner.
+    double darkestPaper = 0;
+    cv::minMaxLoc(paper.reshape(1), &darkestPaper);
+    cv::Mat grey;
+    cv::cvtColor(darkestPaper >= kWhitePaper ? pixels : Whitened(pixels, paper), grey, cv::COLOR_BGR2GRAY);
+    cv::flip(grey, grey, 0);  // the page's rows are stored from the bottom
+    return {grey.data, grey.data + grey.total()};
+  }
+  std::vector<uint8_t> grey(static_cast<size_t>(w) * static_cast<size_t>(h));
+  uint8_t* out = grey.data();
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t c = DibPixelColour(page, x, y);
+      *out++ = static_cast<uint8_t>(((c & 0xFF) * 77 + ((c >> 8) & 0xFF) * 150 + ((c >> 16) & 0xFF) * 29) >> 8);
+    }
+  return grey;
+}
+
 std::vector<RecognisedWord> RecogniseWords(const dib& page, const std::string& languages, int dpi) {
   const int32_t w = DibWidth(&page), h = DibHeight(&page);
   std::vector<RecognisedWord> words;
   if (page.poi == nullptr || w <= 0 || h <= 0) return words;
   const std::unique_ptr<tesseract::TessBaseAPI> api = Recogniser(languages);
   if (api == nullptr) return words;
-  const std::vector<uint8_t> grey = GreyLevels(page);
+  const std::vector<uint8_t> grey = GreyToRead(page);
   api->SetImage(grey.data(), w, h, 1, w);
   api->SetSourceResolution(dpi);
   if (api->Recognize(nullptr) != 0) return words;

@@ -26,11 +26,18 @@ struct RecognisedWord {
 // underlines), or the whole text where it names no list.
 std::string MissingLanguage(const std::string& languages);
 
-// The words on `page` (any depth; a 24-bit page is read as the clean look
-// makes it, in grey), read in `languages`, which MissingLanguage has found
-// there, in reading order; `dpi` tells the recognition how large the letters
-// are on paper. Empty when the page holds
-// no text, or the recognition cannot start.
+// The page in grey levels (rows from the top) as the recognition reads it,
+// which thresholds a page at one level that a shadow or uneven light would
+// put over whole lines: a 24-bit page as the clean look makes it, one whose
+// paper is white already (at least kWhitePaper everywhere) as it is; so a
+// photographed page and its clean look read alike.
+inline constexpr double kWhitePaper = 254;
+std::vector<uint8_t> GreyToRead(const dib& page);
+
+// The words on `page` (any depth, read as GreyToRead gives it), read in
+// `languages`, which MissingLanguage has found there, in reading order; `dpi`
+// tells the recognition how large the letters are on paper. Empty when the
+// page holds no text, or the recognition cannot start.
 std::vector<RecognisedWord> RecogniseWords(const dib& page, const std::string& languages, int dpi);
 
 // The recognition's own judgement of which way up a page's text is (grey

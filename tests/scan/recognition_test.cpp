@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "image/pixmill3.h"
+#include "scan/looks.h"
 #include "tests/support/textpages.h"
 
 namespace trellimap {
@@ -36,6 +37,32 @@ TEST(RecogniseWords, ReadsTheWordsInTheirPlaces) {
     EXPECT_GE(testing::WordsFound(drawn, read), 0.95) << family;
     ReleaseDib(&page);
   }
+}
+
+// A photographed page (warm light, a shadow over its left 40 %) is read as
+// its clean look makes it, and its clean and grey looks are read as they
+// are: the three alike, to the level.
+TEST(GreyToRead, ReadsAPhotographedPageAndItsLooksAlike) {
+  const auto lit = [] {
+    dib page = testing::TextPagePicture({"serif", 20, 600, 400});
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 600; ++x) {
+        const uint32_t c = getpixel(page, x, y);
+        const double shade = x < 240 ? 0.55 : 1;
+        const auto channel = [&](int shift, double light) {
+          return static_cast<uint32_t>(((c >> shift) & 0xFF) * light * shade) << shift;
+        };
+        setpixel(page, x, y, channel(0, 0.91) | channel(8, 0.78) | channel(16, 0.65));
+      }
+    return page;
+  };
+  dib photo = lit(), clean = lit(), grey = lit();
+  ApplyLook(clean, Look::Clean);
+  ApplyLook(grey, Look::Grey);
+  const std::vector<uint8_t> read = GreyToRead(photo);
+  EXPECT_EQ(GreyToRead(clean), read);
+  EXPECT_EQ(GreyToRead(grey), read);
+  for (dib* page : {&photo, &clean, &grey}) ReleaseDib(page);
 }
 
 }  // namespace
